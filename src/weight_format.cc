@@ -1,0 +1,131 @@
+#include "weight_format.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace {
+
+constexpr int kKeptDigits = 20;
+
+// Writes the digits of `value` backwards, ending just before `end`.
+char* writeBackwards(char* end, std::uint64_t value) {
+  do {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  return end;
+}
+
+// The decimal digits of m * 2^e (m < 2^24, e <= 104, so below 2^128),
+// rounded to kKeptDigits significant digits with ties to even, the rest
+// written as '0'. Returns the length written into `out`.
+int writeHuge(char* out, std::uint32_t m, int e) {
+  // Little-endian 32-bit limbs of m * 2^e.
+  std::uint32_t limbs[5] = {};
+  int word = e / 32;
+  int bit = e % 32;
+  std::uint64_t wide = std::uint64_t{m} << bit;
+  limbs[word] = static_cast<std::uint32_t>(wide);
+  limbs[word + 1] = static_cast<std::uint32_t>(wide >> 32);
+
+  // Chunks of nine digits, least significant first, by long division.
+  std::uint32_t chunks[5];
+  int chunkCount = 0;
+  int top = word + 1;
+  while (top >= 0) {
+    std::uint64_t rest = 0;
+    for (int i = top; i >= 0; --i) {
+      std::uint64_t cur = (rest << 32) | limbs[i];
+      limbs[i] = static_cast<std::uint32_t>(cur / 1000000000u);
+      rest = cur % 1000000000u;
+    }
+    chunks[chunkCount++] = static_cast<std::uint32_t>(rest);
+    while (top >= 0 && limbs[top] == 0) --top;
+  }
+
+  char digits[48];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  for (int i = 0; i < chunkCount; ++i) {
+    char* chunkEnd = p;
+    p = writeBackwards(p, chunks[i]);
+    if (i + 1 < chunkCount) {
+      while (chunkEnd - p < 9) *--p = '0';
+    }
+  }
+  int length = static_cast<int>(end - p);
+
+  if (length > kKeptDigits) {
+    char* cut = p + kKeptDigits;
+    bool rest = false;
+    for (char* q = cut + 1; q < end; ++q) rest |= *q != '0';
+    bool up =
+        *cut > '5' || (*cut == '5' && (rest || ((cut[-1] - '0') & 1) != 0));
+    for (char* q = cut; q < end; ++q) *q = '0';
+    if (up) {
+      char* q = cut - 1;
+      while (q >= p && *q == '9') *q-- = '0';
+      if (q >= p) {
+        ++*q;
+      } else {
+        *--p = '1';
+        ++length;
+      }
+    }
+  }
+  for (int i = 0; i < length; ++i) out[i] = p[i];
+  return length;
+}
+
+}  // namespace
+
+std::string formatWeight(float weight) {
+  std::uint32_t bits = std::bit_cast<std::uint32_t>(weight);
+  bool negative = (bits >> 31) != 0;
+  std::uint32_t field = (bits >> 23) & 0xffu;
+  std::uint32_t fraction = bits & 0x7fffffu;
+  if (field == 0xffu) {
+    if (fraction == 0) return negative ? "-INF" : "+INF";
+    return negative ? "-NAN" : "+NAN";
+  }
+  std::uint32_t m = field == 0 ? fraction : fraction | 0x800000u;
+  int e = field == 0 ? -149 : static_cast<int>(field) - 150;
+
+  // Room for a sign, 40 digits and ".00".
+  char buffer[48];
+  char* end = buffer + sizeof buffer;
+  char* p;
+  if (e < 0) {
+    // Hundredths: m * 100 < 2^31, so from 2^-32 down every value is less
+    // than half a hundredth.
+    std::uint64_t scaled = std::uint64_t{m} * 100;
+    std::uint64_t cents = 0;
+    int k = -e;
+    if (k < 32) {
+      cents = scaled >> k;
+      std::uint64_t rest = scaled & ((std::uint64_t{1} << k) - 1);
+      std::uint64_t half = std::uint64_t{1} << (k - 1);
+      if (rest > half || (rest == half && (cents & 1) != 0)) ++cents;
+    }
+    p = writeBackwards(end, cents % 100);
+    if (cents % 100 < 10) *--p = '0';
+    *--p = '.';
+    p = writeBackwards(p, cents / 100);
+  } else if (e <= 40) {
+    // Below 2^64, so at most 20 digits: exact under both rules.
+    p = end - 3;
+    p[0] = '.';
+    p[1] = p[2] = '0';
+    p = writeBackwards(p, std::uint64_t{m} << e);
+  } else {
+    p = end - 3;
+    p[0] = '.';
+    p[1] = p[2] = '0';
+    char digits[48];
+    int length = writeHuge(digits, m, e);
+    p -= length;
+    for (int i = 0; i < length; ++i) p[i] = digits[i];
+  }
+  if (negative) *--p = '-';
+  return std::string(p, end);
+}

@@ -1,0 +1,339 @@
+#include "number_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+struct IntegerCase {
+  std::string text;
+  std::int32_t value;
+  NumberError error;
+};
+
+void PrintTo(const IntegerCase& c, std::ostream* os) {
+  *os << '"' << c.text.substr(0, 40) << (c.text.size() > 40 ? "...\"" : "\"")
+      << " (" << c.text.size() << " chars)";
+}
+
+class IntegerTest : public testing::TestWithParam<IntegerCase> {};
+
+TEST_P(IntegerTest, Reads) {
+  const IntegerCase& c = GetParam();
+  IntegerParse got = parseInteger(c.text);
+  EXPECT_EQ(got.error, c.error);
+  EXPECT_EQ(got.value, c.value);
+}
+
+std::string zeros(int n) { return std::string(n, '0'); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Syntax, IntegerTest,
+    testing::Values(IntegerCase{"0", 0, NumberError::none},
+                    IntegerCase{"-0", 0, NumberError::none},
+                    IntegerCase{"+5", 5, NumberError::none},
+                    IntegerCase{"-5", -5, NumberError::none},
+                    IntegerCase{"007", 7, NumberError::none},
+                    IntegerCase{"", 0, NumberError::noDigits},
+                    IntegerCase{"+", 0, NumberError::noDigits},
+                    IntegerCase{"-", 0, NumberError::noDigits}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Range, IntegerTest,
+    testing::Values(
+        IntegerCase{"2147483647", kMax, NumberError::none},
+        IntegerCase{"-2147483648", kMin, NumberError::none},
+        IntegerCase{"+0000000002147483647", kMax, NumberError::none},
+        IntegerCase{"2147483648", 0, NumberError::outOfRange},
+        IntegerCase{"-2147483649", 0, NumberError::outOfRange},
+        // Values that wrap to small ones in 32 or 64 bits.
+        IntegerCase{"4294967297", 0, NumberError::outOfRange},
+        IntegerCase{"-4294967295", 0, NumberError::outOfRange},
+        IntegerCase{"18446744073709551617", 0, NumberError::outOfRange},
+        IntegerCase{"9223372036854775808", 0, NumberError::outOfRange},
+        IntegerCase{"10000000000", 0, NumberError::outOfRange}));
+
+INSTANTIATE_TEST_SUITE_P(
+    DigitLimit, IntegerTest,
+    testing::Values(
+        IntegerCase{zeros(kMaxDigits), 0, NumberError::none},
+        IntegerCase{"-" + zeros(kMaxDigits - 2) + "42", -42, NumberError::none},
+        IntegerCase{zeros(kMaxDigits + 1), 0, NumberError::tooManyDigits},
+        IntegerCase{"+" + zeros(kMaxDigits) + "1", 0,
+                    NumberError::tooManyDigits},
+        IntegerCase{std::string(kMaxDigits, '9'), 0, NumberError::outOfRange},
+        IntegerCase{std::string(kMaxDigits + 1, '9'), 0,
+                    NumberError::tooManyDigits}));
+
+struct NumberCase {
+  std::string text;
+  float value;
+  NumberError error = NumberError::none;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) {
+  *os << '"' << c.text.substr(0, 60) << (c.text.size() > 60 ? "...\"" : "\"")
+      << " (" << c.text.size() << " chars)";
+}
+
+// Bits, so that -0 differs from +0 and nothing is compared loosely.
+std::uint32_t bitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+class NumberTest : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberTest, Reads) {
+  const NumberCase& c = GetParam();
+  FloatParse got = parseNumber(c.text);
+  EXPECT_EQ(got.error, c.error);
+  EXPECT_EQ(bitsOf(got.value), bitsOf(c.value))
+      << std::hexfloat << got.value << " instead of " << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, NumberTest,
+    testing::Values(NumberCase{"72", 72}, NumberCase{"+72", 72},
+                    NumberCase{"-72", -72}, NumberCase{"007", 7},
+                    NumberCase{"55.5", 55.5f}, NumberCase{".5", 0.5f},
+                    NumberCase{"5.", 5}, NumberCase{"-.5", -0.5f},
+                    NumberCase{"1e3", 1000}, NumberCase{"1E3", 1000},
+                    NumberCase{"1e+3", 1000}, NumberCase{"1e0003", 1000},
+                    NumberCase{"2.5e-1", 0.25f}, NumberCase{".5e1", 5},
+                    NumberCase{"5.e1", 50}, NumberCase{"0.1", 0x1.99999ap-4f},
+                    NumberCase{"-0.004", -0x1.0624dep-8f},
+                    NumberCase{"123.45", 0x1.edccccp+6f},
+                    NumberCase{"70.125", 70.125f},
+                    NumberCase{"1e-3", 0x1.0624dep-10f},
+                    NumberCase{"1e-10", 0x1.b7cdfep-34f}));
+
+INSTANTIATE_TEST_SUITE_P(SignedZero, NumberTest,
+                         testing::Values(NumberCase{"0", 0.0f},
+                                         NumberCase{"+0", 0.0f},
+                                         NumberCase{"-0", -0.0f},
+                                         NumberCase{"-0.000e5", -0.0f},
+                                         NumberCase{"0e99999999999", 0.0f},
+                                         NumberCase{"-.0e-99999", -0.0f},
+                                         NumberCase{"-1e-50", -0.0f}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Rejected, NumberTest,
+    testing::Values(NumberCase{"", 0, NumberError::noDigits},
+                    NumberCase{"+", 0, NumberError::noDigits},
+                    NumberCase{"-", 0, NumberError::noDigits},
+                    NumberCase{".", 0, NumberError::noDigits},
+                    NumberCase{"-.", 0, NumberError::noDigits},
+                    NumberCase{".e5", 0, NumberError::noDigits},
+                    NumberCase{"e5", 0, NumberError::noDigits},
+                    NumberCase{"5e", 0, NumberError::noDigits},
+                    NumberCase{"5e+", 0, NumberError::noDigits},
+                    NumberCase{"5E-", 0, NumberError::noDigits},
+                    NumberCase{"5.e", 0, NumberError::noDigits},
+                    NumberCase{"1.2.3", 0, NumberError::noDigits},
+                    NumberCase{"1e5.5", 0, NumberError::noDigits},
+                    NumberCase{"1e5e5", 0, NumberError::noDigits},
+                    NumberCase{"--5", 0, NumberError::noDigits},
+                    NumberCase{"5-", 0, NumberError::noDigits},
+                    NumberCase{"1e+-5", 0, NumberError::noDigits}));
+
+// Short answers near the ends of the float range, where the answer rules
+// differ from ordinary rounding.
+INSTANTIATE_TEST_SUITE_P(
+    RangeEnds, NumberTest,
+    testing::Values(NumberCase{"1e39", kInf}, NumberCase{"-1e39", -kInf},
+                    NumberCase{"3.4028235e38", FLT_MAX},
+                    NumberCase{"3.40282357e38", FLT_MAX},
+                    NumberCase{"-3.4028236692e38", -FLT_MAX},
+                    NumberCase{"3.4028236693e38", kInf},
+                    NumberCase{"1.4e-45", 0.0f}, NumberCase{"-1.4e-45", -0.0f},
+                    NumberCase{"1.5e-45", 0x1p-149f},
+                    NumberCase{"2.1e-45", 0x1p-149f},
+                    NumberCase{"2.2e-45", 0x1p-148f}));
+
+// Huge and tiny exponents, which must saturate rather than wrap.
+INSTANTIATE_TEST_SUITE_P(
+    Exponents, NumberTest,
+    testing::Values(NumberCase{"1e2147483648", kInf},
+                    NumberCase{"1e4294967296", kInf},
+                    NumberCase{"1e-4294967296", 0.0f},
+                    NumberCase{"-1e" + std::string(5000, '9'), -kInf},
+                    NumberCase{"1e-" + std::string(5000, '9'), 0.0f},
+                    NumberCase{"0." + zeros(5000) + "1e5001", 1.0f},
+                    NumberCase{"1" + zeros(5000) + "e-5000", 1.0f},
+                    NumberCase{"1" + zeros(4990) + "e-4952", 1e38f},
+                    NumberCase{"14" + zeros(4000) + "e-4046", 0.0f},
+                    NumberCase{"15" + zeros(4000) + "e-4046", 0x1p-149f}));
+
+INSTANTIATE_TEST_SUITE_P(
+    DigitLimit, NumberTest,
+    testing::Values(
+        NumberCase{"-0." + zeros(kMaxDigits - 1), -0.0f},
+        NumberCase{"0." + zeros(kMaxDigits), 0, NumberError::tooManyDigits},
+        NumberCase{"1" + zeros(kMaxDigits - 1), kInf},
+        NumberCase{"1" + zeros(kMaxDigits), 0, NumberError::tooManyDigits},
+        NumberCase{"." + zeros(kMaxDigits - 2) + "1e1", 0.0f},
+        NumberCase{"." + zeros(kMaxDigits - 1) + "1e1", 0,
+                   NumberError::tooManyDigits},
+        NumberCase{"1e" + zeros(kMaxDigits - 2) + "1", 10},
+        NumberCase{"1e-" + zeros(kMaxDigits - 1) + "1", 0,
+                   NumberError::tooManyDigits},
+        NumberCase{"1.5e" + zeros(kMaxDigits - 2), 1.5f},
+        NumberCase{"1.5e" + zeros(kMaxDigits - 1), 0,
+                   NumberError::tooManyDigits}));
+
+// A decimal that is exactly a rounding boundary (or close to one), with the
+// float for it, for a value just above it and for a value just below it.
+struct Boundary {
+  const char* text;
+  float at;
+  float above;
+  float below;
+};
+
+void PrintTo(const Boundary& b, std::ostream* os) { *os << b.text; }
+
+// Nudges `text` up or down by far less than any float step: a 1 after
+// `width` zeros beyond its last digit, or one unit less in its last digit
+// followed by width + 1 nines.
+std::string nudged(const std::string& text, bool up, int width) {
+  std::size_t e = text.find_first_of("eE");
+  std::string mantissa = text.substr(0, e);
+  std::string exponent = e == std::string::npos ? "" : text.substr(e);
+  if (mantissa.find('.') == std::string::npos) mantissa += '.';
+  if (up) return mantissa + zeros(width) + "1" + exponent;
+  for (std::size_t i = mantissa.size(); i-- > 0;) {
+    if (mantissa[i] == '.') continue;
+    if (mantissa[i] != '0') {
+      --mantissa[i];
+      break;
+    }
+    mantissa[i] = '9';
+  }
+  return mantissa + std::string(width + 1, '9') + exponent;
+}
+
+int digitCount(const std::string& text) {
+  int digits = 0;
+  for (char c : text) digits += c >= '0' && c <= '9';
+  return digits;
+}
+
+// Pads the fraction with zeros to exactly kMaxDigits digits in all.
+std::string padded(const std::string& text) {
+  std::size_t e = text.find_first_of("eE");
+  std::string mantissa = text.substr(0, e);
+  std::string exponent = e == std::string::npos ? "" : text.substr(e);
+  if (mantissa.find('.') == std::string::npos) mantissa += '.';
+  return mantissa + zeros(kMaxDigits - digitCount(text)) + exponent;
+}
+
+class BoundaryTest : public testing::TestWithParam<Boundary> {};
+
+TEST_P(BoundaryTest, ShortNudges) {
+  const Boundary& b = GetParam();
+  std::string text = b.text;
+  EXPECT_EQ(bitsOf(parseNumber(text).value), bitsOf(b.at)) << text;
+  EXPECT_EQ(bitsOf(parseNumber(nudged(text, true, 0)).value), bitsOf(b.above));
+  EXPECT_EQ(bitsOf(parseNumber(nudged(text, false, 0)).value), bitsOf(b.below));
+  EXPECT_EQ(bitsOf(parseNumber("-" + text).value), bitsOf(-b.at));
+}
+
+// The deciding digit is the very last one an answer may have.
+TEST_P(BoundaryTest, NudgesAtTheDigitLimit) {
+  const Boundary& b = GetParam();
+  std::string text = b.text;
+  int width = kMaxDigits - digitCount(text) - 1;
+  for (const auto& [answer, value] :
+       {std::pair{padded(text), b.at},
+        std::pair{nudged(text, true, width), b.above},
+        std::pair{nudged(text, false, width), b.below}}) {
+    FloatParse got = parseNumber(answer);
+    EXPECT_EQ(got.error, NumberError::none);
+    EXPECT_EQ(bitsOf(got.value), bitsOf(value))
+        << std::hexfloat << got.value << " instead of " << value;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Top, BoundaryTest,
+    testing::Values(
+        // 2^128
+        Boundary{"340282366920938463463374607431768211456", kInf, kInf,
+                 FLT_MAX},
+        // FLT_MAX plus half a step: still cut down to FLT_MAX.
+        Boundary{"340282356779733661637539395458142568448", FLT_MAX, FLT_MAX,
+                 FLT_MAX},
+        Boundary{"340282346638528859811704183484516925440", FLT_MAX, FLT_MAX,
+                 0x1.fffffcp+127f},
+        // 2^127 + 2^104, the float above 2^127: below it is cut to 2^127.
+        Boundary{"170141203742878835383357727663135391744", 0x1.000002p+127f,
+                 0x1.000002p+127f, 0x1p+127f},
+        // 2^127: just below it rounds to nearest again.
+        Boundary{"170141183460469231731687303715884105728", 0x1p+127f,
+                 0x1p+127f, 0x1p+127f},
+        // Half-way below 2^127: ties to even.
+        Boundary{"170141178389866830818769697729071284224", 0x1p+127f,
+                 0x1p+127f, 0x1.fffffep+126f}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Bottom, BoundaryTest,
+    testing::Values(
+        // 2^-149, the smallest subnormal; anything below is zero.
+        Boundary{"1.40129846432481707092372958328991613128026194187651577175706"
+                 "828388979108268586060148663818836212158203125e-45",
+                 0x1p-149f, 0x1p-149f, 0.0f},
+        // 2^-150
+        Boundary{"7.00649232162408535461864791644958065640130970938257885878534"
+                 "141944895541342930300743319094181060791015625e-46",
+                 0.0f, 0.0f, 0.0f},
+        // Half-way between the two smallest subnormals, and the next.
+        Boundary{"2.10194769648722560638559437493487419692039291281477365763560"
+                 "2425834686624028790902229957282543182373046875e-45",
+                 0x1p-148f, 0x1p-148f, 0x1p-149f},
+        Boundary{"3.50324616081204267730932395822479032820065485469128942939267"
+                 "0709724477706714651503716595470905303955078125e-45",
+                 0x1p-148f, 0x1.8p-148f, 0x1p-148f},
+        // Half-way between the largest subnormal and the smallest normal.
+        Boundary{"1.17549428075736429172788299103576651332285899275899042768296"
+                 "31184250030649651730385585324256680905818939208984375e-38",
+                 0x1p-126f, 0x1p-126f, 0x1.fffffcp-127f},
+        // 2^-126
+        Boundary{"1.17549435082228750796873653722224567781866555677208752150875"
+                 "17062784172594547271728515625e-38",
+                 0x1p-126f, 0x1p-126f, 0x1p-126f},
+        // Half-way points just above 2^-126.
+        Boundary{"1.17549442088721072420959008340872484231447212078518461533454"
+                 "02941318314539442813071445925743319094181060791015625e-38",
+                 0x1p-126f, 0x1.000002p-126f, 0x1p-126f},
+        Boundary{"1.17549456101705715669129717578168317130608524881137880298611"
+                 "74698386598429233895757306527229957282543182373046875e-38",
+                 0x1.000004p-126f, 0x1.000004p-126f, 0x1.000002p-126f}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Middle, BoundaryTest,
+    testing::Values(
+        // 1 + 2^-24 and 1 + 3 * 2^-24: ties on either side of an odd step.
+        Boundary{"1.000000059604644775390625", 1.0f, 0x1.000002p+0f, 1.0f},
+        Boundary{"1.000000178813934326171875", 0x1.000004p+0f, 0x1.000004p+0f,
+                 0x1.000002p+0f},
+        Boundary{"16777217", 16777216.0f, 16777218.0f, 16777216.0f},
+        Boundary{"16777219", 16777220.0f, 16777220.0f, 16777218.0f},
+        Boundary{"8388608.5", 8388608.0f, 8388609.0f, 8388608.0f},
+        Boundary{"8388609.5", 8388610.0f, 8388610.0f, 8388609.0f},
+        // 0.1f exactly, then half-way above and below it.
+        Boundary{"0.100000001490116119384765625", 0x1.99999ap-4f,
+                 0x1.99999ap-4f, 0x1.99999ap-4f},
+        Boundary{"0.1000000052154064178466796875", 0x1.99999cp-4f,
+                 0x1.99999cp-4f, 0x1.99999ap-4f},
+        Boundary{"0.0999999977648258209228515625", 0x1.999998p-4f,
+                 0x1.99999ap-4f, 0x1.999998p-4f}));
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "text_input.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "text_output.h"
+
+namespace {
+constexpr char kCtrlZ = 26;
+}  // namespace
+
+bool TextInput::refill() {
+  pos_ = size_ = 0;
+  while (!ended_) {
+    if (tie_ != nullptr) tie_->flush();
+    ssize_t n = ::read(fd_, buffer_, kReadSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error_ = errno;
+    if (n <= 0 || buffer_[0] == kCtrlZ) {
+      ended_ = true;
+      break;
+    }
+    char* end = std::find(buffer_, buffer_ + n, kCtrlZ);
+    end = std::remove(buffer_, end, '\r');
+    size_ = static_cast<std::size_t>(end - buffer_);
+    // A read of only carriage returns, or one cut at its first byte 26,
+    // leaves nothing: read again.
+    if (size_ > 0) return true;
+  }
+  return false;
+}

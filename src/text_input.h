@@ -1,0 +1,62 @@
+// An input text stream over a file descriptor, as a DOS-era text stream
+// reads: the system is asked for at most 512 bytes at a time (at a terminal
+// that is one typed line), carriage returns are removed, and a byte 26
+// (Ctrl+Z) ends the input when it is the first byte of a read, or else drops
+// itself and the rest of that read. The input also ends when a read returns
+// nothing or fails; once ended it stays ended and the system is not asked
+// again. Just before the stream waits on the system it flushes the tied
+// output, so that a prompt is on the screen while the person types.
+#ifndef STUDREC_TEXT_INPUT_H_
+#define STUDREC_TEXT_INPUT_H_
+
+#include <cstddef>
+#include <string_view>
+
+class TextOutput;
+
+class TextInput {
+ public:
+  static constexpr std::size_t kReadSize = 512;
+  static constexpr int kEnd = -1;
+
+  explicit TextInput(int fd, TextOutput* tie = nullptr)
+      : fd_(fd), tie_(tie) {}
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+
+  // The next character as an unsigned char, or kEnd.
+  int peek() {
+    return pos_ < size_ || refill() ? static_cast<unsigned char>(buffer_[pos_])
+                                    : kEnd;
+  }
+  int get() {
+    int c = peek();
+    if (c != kEnd) ++pos_;
+    return c;
+  }
+  // What is buffered, after reading more if nothing is; empty at the end.
+  std::string_view buffered() {
+    if (pos_ == size_ && !refill()) return {};
+    return std::string_view(buffer_ + pos_, size_ - pos_);
+  }
+  // Takes `n` characters of buffered() as read.
+  void consume(std::size_t n) { pos_ += n; }
+
+  bool ended() const { return ended_; }
+  // The errno of the read that failed and so ended the input; 0 if the
+  // input ended normally or has not ended.
+  int error() const { return error_; }
+
+ private:
+  bool refill();
+
+  int fd_;
+  TextOutput* tie_;
+  bool ended_ = false;
+  int error_ = 0;
+  std::size_t pos_ = 0;
+  std::size_t size_ = 0;
+  char buffer_[kReadSize];
+};
+
+#endif  // STUDREC_TEXT_INPUT_H_

@@ -1,0 +1,196 @@
+#include "console.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "number_parse.h"
+#include "text_input.h"
+#include "text_output.h"
+
+namespace {
+
+bool isSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+const char* describe(NumberError error) {
+  switch (error) {
+    case NumberError::noDigits:
+      return "not a number";
+    case NumberError::tooManyDigits:
+      return "too many digits";
+    case NumberError::outOfRange:
+      return "out of range";
+    case NumberError::none:
+      break;
+  }
+  return "";
+}
+
+// Collects a line in pieces and joins them once its length is known, so a
+// long line needs about twice its size at the peak, where a string that
+// doubles as it grows would need three times.
+class LineBuilder {
+ public:
+  void append(std::string_view text) {
+    while (!text.empty()) {
+      if (piece_.size() == kPieceSize) {
+        pieces_.push_back(std::move(piece_));
+        piece_ = std::string();
+        piece_.reserve(kPieceSize);
+      }
+      std::size_t n = std::min(text.size(), kPieceSize - piece_.size());
+      piece_.append(text.substr(0, n));
+      text.remove_prefix(n);
+    }
+  }
+
+  std::string take() {
+    if (pieces_.empty()) return std::move(piece_);
+    std::string line;
+    line.reserve(pieces_.size() * kPieceSize + piece_.size());
+    for (std::string& piece : pieces_) {
+      line += piece;
+      std::string().swap(piece);
+    }
+    line += piece_;
+    return line;
+  }
+
+ private:
+  static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+  std::vector<std::string> pieces_;
+  std::string piece_;
+};
+
+}  // namespace
+
+void Console::say(std::string_view text) { out_.write(text); }
+
+bool Console::readLine(std::string_view what, std::string& target) {
+  if (cannotRead(what)) return false;
+  try {
+    LineBuilder line;
+    bool any = false;
+    for (std::string_view chunk = in_.buffered(); !chunk.empty();
+         chunk = in_.buffered()) {
+      any = true;
+      std::size_t end = chunk.find('\n');
+      if (end != std::string_view::npos) {
+        line.append(chunk.substr(0, end));
+        in_.consume(end + 1);
+        target = line.take();
+        return true;
+      }
+      line.append(chunk);
+      in_.consume(chunk.size());
+    }
+    if (!any) return failAtEnd(what);
+    target = line.take();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return fail(what, "out of memory");
+  }
+}
+
+bool Console::readChar(std::string_view what, char& target) {
+  if (cannotRead(what)) return false;
+  int c = in_.get();
+  if (c == TextInput::kEnd) return failAtEnd(what);
+  target = static_cast<char>(c);
+  return true;
+}
+
+bool Console::readInteger(std::string_view what, std::int32_t& target) {
+  if (cannotRead(what)) return false;
+  IntegerParse parsed = parseInteger(scan(Token::integer));
+  if (parsed.error == NumberError::noDigits && in_.ended()) {
+    return failAtEnd(what);
+  }
+  if (parsed.error != NumberError::none) {
+    return fail(what, describe(parsed.error));
+  }
+  target = parsed.value;
+  return true;
+}
+
+bool Console::readNumber(std::string_view what, float& target) {
+  if (cannotRead(what)) return false;
+  FloatParse parsed = parseNumber(scan(Token::number));
+  if (parsed.error == NumberError::noDigits && in_.ended()) {
+    return failAtEnd(what);
+  }
+  if (parsed.error != NumberError::none) {
+    return fail(what, describe(parsed.error));
+  }
+  target = parsed.value;
+  return true;
+}
+
+void Console::dropChar() {
+  if (!failed()) in_.get();
+}
+
+std::string Console::scan(Token kind) {
+  std::string token;
+  int digits = 0;
+  auto takeDigits = [&] {
+    // One digit past the limit is enough to tell that there are too many.
+    while (isDigit(in_.peek()) && digits <= kMaxDigits) {
+      token += static_cast<char>(in_.get());
+      ++digits;
+    }
+  };
+  auto skipSpace = [&] {
+    while (isSpace(in_.peek())) in_.get();
+  };
+  auto takeIf = [&](const char* set) {
+    int c = in_.peek();
+    if (c == TextInput::kEnd || std::strchr(set, c) == nullptr) return false;
+    token += static_cast<char>(in_.get());
+    return true;
+  };
+
+  skipSpace();
+  if (takeIf("+-")) skipSpace();
+  takeDigits();
+  if (kind == Token::number) {
+    if (takeIf(".")) takeDigits();
+    if (takeIf("eE")) {
+      takeIf("+-");
+      takeDigits();
+    }
+  }
+  return token;
+}
+
+bool Console::cannotRead(std::string_view what) {
+  if (failed()) return true;
+  if (in_.ended()) {
+    failAtEnd(what);
+    return true;
+  }
+  return false;
+}
+
+bool Console::fail(std::string_view what, std::string_view why) {
+  if (failure_.empty()) {
+    failure_ = "cannot read the ";
+    failure_ += what;
+    failure_ += ": ";
+    failure_ += why;
+  }
+  return false;
+}
+
+bool Console::failAtEnd(std::string_view what) {
+  if (in_.error() == 0) return fail(what, "end of input");
+  std::string why = "standard input: ";
+  why += std::strerror(in_.error());
+  return fail(what, why);
+}

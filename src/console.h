@@ -1,0 +1,55 @@
+// The console dialogue: prompts out, answers in. Each answer reader stores
+// into its target only an answer it could read whole. A read that fails, or
+// that meets the end of input, leaves the console failed for good: every
+// later read fails at once and consumes nothing. An answer that was complete
+// when the input ended is still stored (and its read succeeds).
+#ifndef STUDREC_CONSOLE_H_
+#define STUDREC_CONSOLE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TextInput;
+class TextOutput;
+
+class Console {
+ public:
+  Console(TextInput& in, TextOutput& out) : in_(in), out_(out) {}
+
+  void say(std::string_view text);
+
+  // Each reader names the answer (`what`: "age") for failure().
+  // Line answer: everything up to the next line feed, which is dropped.
+  bool readLine(std::string_view what, std::string& target);
+  // Character answer: the next character, white space and line feeds too.
+  bool readChar(std::string_view what, char& target);
+  // Integer answer: white space, an optional sign, white space again, then
+  // decimal digits up to the first character that is not one.
+  bool readInteger(std::string_view what, std::int32_t& target);
+  // Number answer: as an integer answer, then an optional "." and fraction
+  // digits and an optional exponent ("e", optional sign, digits).
+  bool readNumber(std::string_view what, float& target);
+  // Reads one character and throws it away; meeting the end of input here
+  // fails the console but is not a failed answer.
+  void dropChar();
+
+  bool failed() const { return !failure_.empty(); }
+  // Why the console failed, e.g. "cannot read the age: out of range".
+  const std::string& failure() const { return failure_; }
+
+ private:
+  enum class Token { integer, number };
+  // Takes the characters that can belong to the answer, white space aside.
+  std::string scan(Token kind);
+  // True, with the failure noted, when nothing more can be read.
+  bool cannotRead(std::string_view what);
+  bool fail(std::string_view what, std::string_view why);
+  bool failAtEnd(std::string_view what);
+
+  TextInput& in_;
+  TextOutput& out_;
+  std::string failure_;
+};
+
+#endif  // STUDREC_CONSOLE_H_

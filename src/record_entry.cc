@@ -1,0 +1,42 @@
+#include "record_entry.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "console.h"
+#include "studrec.h"
+#include "text_output.h"
+
+bool enterRecords(Console& console, TextOutput& file, std::string& error) {
+  Studrec record;
+  std::int32_t count = 0;
+  console.say("No of records to create: ");
+  if (!console.readInteger("number of records", count)) {
+    error = console.failure();
+    return false;
+  }
+  console.dropChar();
+  file.write(std::to_string(count));
+  file.put('\n');
+  if (!file.flush()) {
+    error = writeFailure(file);
+    return false;
+  }
+  // Wider than the count, so that a count of 2147483647 ends the loop.
+  for (std::int64_t i = 1; i <= count; ++i) {
+    if (!record.readFromConsole(console)) {
+      error = "record " + std::to_string(i) + ": " + console.failure();
+      return false;
+    }
+    record.writeRecord(file);
+    if (!file.good()) {
+      error = writeFailure(file);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string writeFailure(const TextOutput& file) {
+  return std::string("cannot write store.dat: ") + std::strerror(file.error());
+}

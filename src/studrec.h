@@ -1,0 +1,35 @@
+// One student's record: the console dialogue that fills it and the line of
+// store.dat that it becomes.
+#ifndef STUDREC_STUDREC_H_
+#define STUDREC_STUDREC_H_
+
+#include <cstdint>
+#include <string>
+
+class Console;
+class TextOutput;
+
+class Studrec {
+ public:
+  // Asks for name, sex (again until it is F or M), weight and age. True when
+  // all four were read; false as soon as one cannot be, with the reason in
+  // console.failure(). A field is only ever overwritten by a read answer.
+  bool readFromConsole(Console& console);
+  // Writes recordLine() and a line end, and flushes the stream.
+  void writeRecord(TextOutput& stream) const;
+
+  std::string name;
+  char sex = ' ';
+  float weight = -1.0f;
+  std::int32_t age = 0;
+};
+
+// Upper-cases a to z, up to the first zero byte; no other byte changes.
+void upperCase(std::string& text);
+
+// The record's line without its line end: the name left-aligned in at least
+// 25 columns, the sex letter, the weight text in at least 5 and the age in
+// at least 2, each filled with blanks on the right and never cut.
+std::string recordLine(const Studrec& record);
+
+#endif  // STUDREC_STUDREC_H_

@@ -1,0 +1,264 @@
+#include "run_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uid_t kNobody = 65534;
+
+[[noreturn]] void die(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+int statusOf(int wstatus) {
+  if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
+  return -1;
+}
+
+// Waits for `pid` until `deadline`, then kills it; returns its status.
+int reap(pid_t pid, Clock::time_point deadline, bool& timedOut) {
+  int wstatus = 0;
+  for (;;) {
+    pid_t done = waitpid(pid, &wstatus, WNOHANG);
+    if (done == pid) return statusOf(wstatus);
+    if (done < 0 && errno != EINTR) die("waitpid");
+    if (Clock::now() >= deadline) {
+      timedOut = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      return statusOf(wstatus);
+    }
+    usleep(1000);
+  }
+}
+
+// In the child: the program's copy in its own directory, run as it is.
+[[noreturn]] void execProgram(const std::string& dir,
+                              const std::vector<std::string>& args = {}) {
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  signal(SIGPIPE, SIG_DFL);
+  std::string program = std::filesystem::path(dir).parent_path() / "studrec";
+  std::vector<char*> argv{const_cast<char*>("studrec")};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+int remaining(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - Clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string base = std::filesystem::temp_directory_path() / "studrec.XXXXXX";
+  if (mkdtemp(base.data()) == nullptr) die("mkdtemp");
+  // The run's directory sits inside, beside a private copy of the program
+  // that an unprivileged user may run.
+  std::filesystem::path root = base;
+  std::filesystem::create_directory(root / "run");
+  std::filesystem::copy_file(STUDREC_PATH, root / "studrec");
+  chmod(base.c_str(), 0755);
+  chmod((root / "run").c_str(), 0777);
+  chmod((root / "studrec").c_str(), 0755);
+  path_ = root / "run";
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::path root = std::filesystem::path(path_).parent_path();
+  // A test may have left a folder without write permission behind.
+  std::filesystem::permissions(path_, std::filesystem::perms::all, ignored);
+  std::filesystem::remove_all(root, ignored);
+}
+
+std::string TempDir::read(const std::string& name) const {
+  // Not through a link: /dev/full reads as endless zeros.
+  if (!std::filesystem::is_regular_file(
+          std::filesystem::symlink_status(file(name)))) {
+    return "<missing>";
+  }
+  std::ifstream in(file(name), std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void TempDir::write(const std::string& name, const std::string& content) const {
+  std::ofstream(file(name), std::ios::binary) << content;
+}
+
+RunResult runProgram(const TempDir& dir, const RunOptions& options) {
+  std::string inputPath =
+      std::filesystem::path(dir.path()).parent_path() / "input";
+  if (options.from == Stdin::file) {
+    std::ofstream(inputPath, std::ios::binary) << options.input;
+  } else if (options.from == Stdin::directory) {
+    std::filesystem::create_directory(inputPath);
+  }
+  int toChild[2], outPipe[2], errPipe[2];
+  if (pipe(toChild) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+    die("pipe");
+  }
+  pid_t pid = fork();
+  if (pid < 0) die("fork");
+  if (pid == 0) {
+    if (options.from == Stdin::pipe) {
+      dup2(toChild[0], STDIN_FILENO);
+    } else if (options.from == Stdin::closed) {
+      close(STDIN_FILENO);
+    } else {
+      int fd = open(inputPath.c_str(), O_RDONLY);
+      if (fd < 0) _exit(125);
+      dup2(fd, STDIN_FILENO);
+      close(fd);
+    }
+    dup2(outPipe[1], STDOUT_FILENO);
+    dup2(errPipe[1], STDERR_FILENO);
+    for (int fd = 3; fd < 64; ++fd) close(fd);
+    if (options.memoryLimit != 0) {
+      rlimit limit{options.memoryLimit, options.memoryLimit};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    if (options.unprivileged && geteuid() == 0) {
+      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(124);
+    }
+    if (options.closeStdout) close(STDOUT_FILENO);
+    execProgram(dir.path(), options.args);
+  }
+  close(toChild[0]);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  if (options.from != Stdin::pipe || options.input.empty()) close(toChild[1]);
+  fcntl(toChild[1], F_SETFL, O_NONBLOCK);
+  signal(SIGPIPE, SIG_IGN);
+
+  RunResult result;
+  Clock::time_point deadline = Clock::now() + options.timeout;
+  std::size_t sent = 0;
+  bool writing = options.from == Stdin::pipe && !options.input.empty();
+  bool outOpen = true, errOpen = true;
+  while ((outOpen || errOpen) && Clock::now() < deadline) {
+    pollfd fds[3] = {{outPipe[0], POLLIN, 0},
+                     {errPipe[0], POLLIN, 0},
+                     {writing ? toChild[1] : -1, POLLOUT, 0}};
+    if (!outOpen) fds[0].fd = -1;
+    if (!errOpen) fds[1].fd = -1;
+    if (poll(fds, 3, remaining(deadline)) < 0 && errno != EINTR) die("poll");
+    char buffer[65536];
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (i == 0 ? result.out : result.err).append(buffer, n);
+      } else if (n == 0 || errno != EINTR) {
+        (i == 0 ? outOpen : errOpen) = false;
+      }
+    }
+    if (writing && fds[2].revents != 0) {
+      ssize_t n = write(toChild[1], options.input.data() + sent,
+                        options.input.size() - sent);
+      if (n > 0) sent += static_cast<std::size_t>(n);
+      if ((n < 0 && errno != EAGAIN && errno != EINTR) ||
+          sent == options.input.size()) {
+        writing = false;
+        close(toChild[1]);
+      }
+    }
+  }
+  if (writing) close(toChild[1]);
+  close(outPipe[0]);
+  close(errPipe[0]);
+  result.status = reap(pid, deadline, result.timedOut);
+  return result;
+}
+
+Terminal::Terminal(const TempDir& dir) {
+  pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+  if (pid_ < 0) die("forkpty");
+  if (pid_ == 0) {
+    termios modes;
+    tcgetattr(STDIN_FILENO, &modes);
+    modes.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL);
+    modes.c_oflag &= ~OPOST;
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    execProgram(dir.path());
+  }
+}
+
+Terminal::~Terminal() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+}
+
+bool Terminal::readSome(std::chrono::milliseconds timeout) {
+  pollfd fd{master_, POLLIN, 0};
+  if (poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return false;
+  char buffer[4096];
+  ssize_t n = read(master_, buffer, sizeof buffer);
+  // At a pseudo-terminal the end of the program's output reads as EIO.
+  if (n <= 0) return false;
+  out_.append(buffer, n);
+  return true;
+}
+
+bool Terminal::waitFor(const std::string& text,
+                       std::chrono::milliseconds timeout) {
+  Clock::time_point deadline = Clock::now() + timeout;
+  while (!out_.ends_with(text)) {
+    int left = remaining(deadline);
+    if (left == 0 || !readSome(std::chrono::milliseconds(left))) {
+      return out_.ends_with(text);
+    }
+  }
+  return true;
+}
+
+void Terminal::type(const std::string& text) {
+  if (write(master_, text.data(), text.size()) !=
+      static_cast<ssize_t>(text.size())) {
+    die("write to terminal");
+  }
+}
+
+void Terminal::endOfInput() { type("\x04"); }
+
+RunResult Terminal::finish(std::chrono::milliseconds timeout) {
+  Clock::time_point deadline = Clock::now() + timeout;
+  while (remaining(deadline) > 0 &&
+         readSome(std::chrono::milliseconds(remaining(deadline)))) {
+  }
+  RunResult result;
+  result.status = reap(pid_, deadline, result.timedOut);
+  pid_ = -1;
+  while (readSome(std::chrono::milliseconds(0))) {
+  }
+  result.out = out_;
+  return result;
+}

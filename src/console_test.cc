@@ -1,0 +1,255 @@
+#include "console.h"
+
+#include <cmath>
+#include <fcntl.h>
+
+#include <thread>
+
+#include "gtest/gtest.h"
+#include "test_streams.h"
+#include "text_input.h"
+#include "text_output.h"
+
+namespace {
+
+// A console over scripted reads, its prompts going to a packet pipe.
+class ConsoleTest : public testing::Test {
+ protected:
+  void feed(const std::vector<std::string>& reads) {
+    PacketPipe::script(input_, reads);
+  }
+  // What is left unread, up to the end of input.
+  std::string rest() {
+    std::string all;
+    for (int c = in_.get(); c != TextInput::kEnd; c = in_.get()) all += char(c);
+    return all;
+  }
+
+  PacketPipe input_, output_;
+  TextOutput out_{output_.writeEnd()};
+  TextInput in_{input_.readEnd(), &out_};
+  Console console_{in_, out_};
+};
+
+struct IntegerCase {
+  const char* input;
+  std::int32_t value;  // when `failure` is empty
+  const char* rest;
+  const char* failure;
+};
+
+const IntegerCase kIntegers[] = {
+    {"42\n", 42, "\n", ""},
+    {"\n\n \t\v\f 7 x", 7, " x", ""},
+    {"- 5\n", -5, "\n", ""},
+    {"-\n\n5\n", -5, "\n", ""},
+    {"+12", 12, "", ""},
+    {"007\n", 7, "\n", ""},
+    {"0x1A\n", 0, "x1A\n", ""},
+    {"1,234\n", 1, ",234\n", ""},
+    {"2147483647\n", 2147483647, "\n", ""},
+    {"-2147483648\n", -2147483647 - 1, "\n", ""},
+    {"2147483648\n", 0, "", "cannot read the age: out of range"},
+    {"-2147483649\n", 0, "", "cannot read the age: out of range"},
+    {"99999999999999999999\n", 0, "", "cannot read the age: out of range"},
+    {"abc\n", 0, "", "cannot read the age: not a number"},
+    {"+-1\n", 0, "", "cannot read the age: not a number"},
+    {"1.5\n", 1, ".5\n", ""},
+    {"", 0, "", "cannot read the age: end of input"},
+    {"  \n\n", 0, "", "cannot read the age: end of input"},
+    {"- ", 0, "", "cannot read the age: end of input"},
+};
+
+TEST_F(ConsoleTest, IntegerAnswers) {
+  for (const IntegerCase& c : kIntegers) {
+    SCOPED_TRACE(c.input);
+    PacketPipe input, output;
+    PacketPipe::script(input, {c.input});
+    TextOutput out(output.writeEnd());
+    TextInput in(input.readEnd(), &out);
+    Console console(in, out);
+    std::int32_t age = 99;
+    bool ok = console.readInteger("age", age);
+    EXPECT_EQ(console.failure(), c.failure);
+    EXPECT_EQ(ok, *c.failure == '\0');
+    EXPECT_EQ(age, ok ? c.value : 99);
+    if (ok) {
+      std::string rest;
+      for (int ch = in.get(); ch != TextInput::kEnd; ch = in.get()) rest += char(ch);
+      EXPECT_EQ(rest, c.rest);
+    }
+  }
+}
+
+struct NumberCase {
+  const char* input;
+  float value;
+  const char* rest;
+  const char* failure;
+};
+
+const NumberCase kNumbers[] = {
+    {"72\n", 72.0f, "\n", ""},
+    {"55.5\n", 55.5f, "\n", ""},
+    {".5\n", 0.5f, "\n", ""},
+    {"5.\n", 5.0f, "\n", ""},
+    {"5.x", 5.0f, "x", ""},
+    {" - 2.5\n", -2.5f, "\n", ""},
+    {"1.5E-1\n", 0.15f, "\n", ""},
+    {"5e+2x", 500.0f, "x", ""},
+    {"5e2.5", 500.0f, ".5", ""},
+    {"1e39\n", INFINITY, "\n", ""},
+    {"-1e39\n", -INFINITY, "\n", ""},
+    {"7", 7.0f, "", ""},
+    {".\n", 0, "", "cannot read the weight: not a number"},
+    {"5e\n", 0, "", "cannot read the weight: not a number"},
+    {"5ex\n", 0, "", "cannot read the weight: not a number"},
+    {"5e-\n", 0, "", "cannot read the weight: not a number"},
+    {"male\n", 0, "", "cannot read the weight: not a number"},
+    {"5e", 0, "", "cannot read the weight: end of input"},
+    {"\n", 0, "", "cannot read the weight: end of input"},
+};
+
+TEST_F(ConsoleTest, NumberAnswers) {
+  for (const NumberCase& c : kNumbers) {
+    SCOPED_TRACE(c.input);
+    PacketPipe input, output;
+    PacketPipe::script(input, {c.input});
+    TextOutput out(output.writeEnd());
+    TextInput in(input.readEnd(), &out);
+    Console console(in, out);
+    float weight = -1.0f;
+    bool ok = console.readNumber("weight", weight);
+    EXPECT_EQ(console.failure(), c.failure);
+    EXPECT_EQ(ok, *c.failure == '\0');
+    EXPECT_EQ(weight, ok ? c.value : -1.0f);
+    if (ok) {
+      std::string rest;
+      for (int ch = in.get(); ch != TextInput::kEnd; ch = in.get()) rest += char(ch);
+      EXPECT_EQ(rest, c.rest);
+    }
+  }
+}
+
+TEST_F(ConsoleTest, DigitLimitCountsEveryDigit) {
+  struct Case {
+    std::string input;
+    bool ok;
+  } cases[] = {
+      {std::string(5131, '0') + "5\n", true},
+      {std::string(5132, '0') + "5\n", false},
+      {"1." + std::string(5130, '0') + "e1\n", true},
+      {"1." + std::string(5131, '0') + "e1\n", false},
+  };
+  for (const Case& c : cases) {
+    PacketPipe input, output;
+    PacketPipe::scriptFile(input, c.input);
+    TextOutput out(output.writeEnd());
+    TextInput in(input.readEnd(), &out);
+    Console console(in, out);
+    float weight = -1.0f;
+    EXPECT_EQ(console.readNumber("weight", weight), c.ok) << c.input.size();
+    if (!c.ok) {
+      EXPECT_EQ(console.failure(), "cannot read the weight: too many digits");
+    }
+  }
+}
+
+TEST_F(ConsoleTest, LineAnswers) {
+  feed({"Ann Lee\n\n  Al \nlast", " part"});
+  std::string name = "old";
+  ASSERT_TRUE(console_.readLine("name", name));
+  EXPECT_EQ(name, "Ann Lee");
+  ASSERT_TRUE(console_.readLine("name", name));
+  EXPECT_EQ(name, "");
+  ASSERT_TRUE(console_.readLine("name", name));
+  EXPECT_EQ(name, "  Al ");
+  // The input ends inside the line: what was read is the answer.
+  ASSERT_TRUE(console_.readLine("name", name));
+  EXPECT_EQ(name, "last part");
+  EXPECT_FALSE(console_.readLine("name", name));
+  EXPECT_EQ(name, "last part");
+  EXPECT_EQ(console_.failure(), "cannot read the name: end of input");
+}
+
+TEST_F(ConsoleTest, LineLongerThanManyReads) {
+  // More than the socket holds: a writer keeps it filled while the line is read.
+  std::thread writer([this] {
+    std::vector<std::string> reads(5000, std::string(500, 'n'));
+    reads.push_back("\nnext");
+    feed(reads);
+  });
+  std::string name;
+  ASSERT_TRUE(console_.readLine("name", name));
+  EXPECT_EQ(name, std::string(2500000, 'n'));
+  EXPECT_EQ(rest(), "next");
+  writer.join();
+}
+
+TEST_F(ConsoleTest, CharacterAnswerTakesLineEndsToo) {
+  feed({"\nx"});
+  char sex = ' ';
+  ASSERT_TRUE(console_.readChar("sex", sex));
+  EXPECT_EQ(sex, '\n');
+  ASSERT_TRUE(console_.readChar("sex", sex));
+  EXPECT_EQ(sex, 'x');
+  EXPECT_FALSE(console_.readChar("sex", sex));
+  EXPECT_EQ(sex, 'x');
+  EXPECT_EQ(console_.failure(), "cannot read the sex: end of input");
+}
+
+TEST_F(ConsoleTest, AFailedReadFailsEveryLaterReadWithoutConsuming) {
+  feed({"abc\nAnn\n"});
+  std::int32_t age = 3;
+  EXPECT_FALSE(console_.readInteger("age", age));
+  std::string name = "kept";
+  char sex = 'F';
+  float weight = 1.5f;
+  EXPECT_FALSE(console_.readLine("name", name));
+  EXPECT_FALSE(console_.readChar("sex", sex));
+  EXPECT_FALSE(console_.readNumber("weight", weight));
+  console_.dropChar();
+  EXPECT_EQ(name, "kept");
+  EXPECT_EQ(sex, 'F');
+  EXPECT_EQ(weight, 1.5f);
+  EXPECT_EQ(console_.failure(), "cannot read the age: not a number");
+  EXPECT_EQ(rest(), "abc\nAnn\n");
+}
+
+TEST_F(ConsoleTest, AnAnswerCompleteAtTheEndIsStoredAndTheNextFails) {
+  feed({"21"});
+  std::int32_t age = 0;
+  ASSERT_TRUE(console_.readInteger("age", age));
+  EXPECT_EQ(age, 21);
+  EXPECT_TRUE(console_.failure().empty());
+  // The dropped character meets the end too, and that is no failure...
+  console_.dropChar();
+  EXPECT_TRUE(console_.failure().empty());
+  // ...but there is no next answer.
+  std::string name;
+  EXPECT_FALSE(console_.readLine("name", name));
+  EXPECT_EQ(console_.failure(), "cannot read the name: end of input");
+}
+
+TEST_F(ConsoleTest, ReadErrorNamesItsReason) {
+  int fd = ::open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  TextInput in(fd);
+  Console console(in, out_);
+  std::int32_t count = 0;
+  EXPECT_FALSE(console.readInteger("number of records", count));
+  EXPECT_EQ(console.failure(),
+            "cannot read the number of records: standard input: Is a "
+            "directory");
+  ::close(fd);
+}
+
+TEST_F(ConsoleTest, PromptIsOutBeforeTheProgramWaits) {
+  console_.say("enter age ");
+  input_.send("30\n");
+  std::int32_t age = 0;
+  ASSERT_TRUE(console_.readInteger("age", age));
+  EXPECT_EQ(output_.writes(), std::vector<std::string>{"enter age "});
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "text_output.h"
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#include "gtest/gtest.h"
+#include "test_streams.h"
+
+namespace {
+
+std::string joined(const std::vector<std::string>& writes) {
+  return std::accumulate(writes.begin(), writes.end(), std::string());
+}
+
+TEST(TextOutput, LineFeedsGoOutAsCrLf) {
+  struct Case {
+    std::string text, out;
+  } cases[] = {
+      {"a\nb", "a\r\nb"},
+      {"\n\n", "\r\n\r\n"},
+      {"\r\n", "\r\r\n"},
+      {std::string("\0\x1a\xff", 3), std::string("\0\x1a\xff", 3)},
+      {std::string(511, 'x') + "\n", std::string(511, 'x') + "\r\n"},
+      {std::string(2000, 'x') + "\ny", std::string(2000, 'x') + "\r\ny"},
+  };
+  for (const Case& c : cases) {
+    PacketPipe pipe;
+    TextOutput out(pipe.writeEnd());
+    out.write(c.text);
+    EXPECT_TRUE(out.flush());
+    EXPECT_EQ(joined(pipe.writes()), c.out);
+  }
+}
+
+TEST(TextOutput, WritesWhole512ByteBuffers) {
+  PacketPipe pipe;
+  TextOutput out(pipe.writeEnd());
+  for (int i = 0; i < 100; ++i) out.write("Enter name\n");
+  std::vector<std::string> writes = pipe.writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0].size(), 512u);
+  EXPECT_EQ(writes[1].size(), 512u);
+  out.flush();
+  writes = pipe.writes();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].size(), 1200u - 1024u);
+}
+
+TEST(TextOutput, FlushHandsOverOneWrite) {
+  PacketPipe pipe;
+  TextOutput out(pipe.writeEnd());
+  out.write("ANN LEE");
+  out.put('\n');
+  EXPECT_TRUE(pipe.writes().empty());
+  EXPECT_TRUE(out.flush());
+  EXPECT_EQ(pipe.writes(), std::vector<std::string>{"ANN LEE\r\n"});
+  EXPECT_TRUE(out.flush());
+  EXPECT_TRUE(pipe.writes().empty());
+}
+
+TEST(TextOutput, FirstFailureIsKeptAndLaterOutputDropped) {
+  TextOutput out;
+  ASSERT_TRUE(out.open("/dev/full"));
+  out.write("0\n");
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(out.error(), ENOSPC);
+  out.write("more\n");
+  EXPECT_FALSE(out.close());
+  EXPECT_EQ(out.error(), ENOSPC);
+}
+
+class TextOutputFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("text_output_test." + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string contents(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(TextOutputFile, OpenCutsAnExistingFileToEmpty) {
+  std::filesystem::path path = dir_ / "store.dat";
+  std::ofstream(path) << "older and longer content";
+  TextOutput out;
+  ASSERT_TRUE(out.open(path.c_str()));
+  EXPECT_EQ(contents(path), "");
+  out.write("2\n");
+  EXPECT_TRUE(out.close());
+  EXPECT_EQ(contents(path), "2\r\n");
+}
+
+TEST_F(TextOutputFile, OpenReportsWhyItCannot) {
+  std::filesystem::create_directory(dir_ / "store.dat");
+  TextOutput out;
+  EXPECT_FALSE(out.open((dir_ / "store.dat").c_str()));
+  EXPECT_EQ(out.error(), EISDIR);
+  EXPECT_FALSE(out.open((dir_ / "missing" / "store.dat").c_str()));
+  EXPECT_EQ(out.error(), ENOENT);
+}
+
+TEST_F(TextOutputFile, DestructorFlushesAndCloses) {
+  std::filesystem::path path = dir_ / "store.dat";
+  {
+    TextOutput out;
+    ASSERT_TRUE(out.open(path.c_str()));
+    out.write("kept\n");
+  }
+  EXPECT_EQ(contents(path), "kept\r\n");
+}
+
+}  // namespace

@@ -115,6 +115,18 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"1e-3", 0x1.0624dep-10f},
                     NumberCase{"1e-10", 0x1.b7cdfep-34f}));
 
+// Just off a tie by less than the last bit the arithmetic keeps, so only
+// the remainder tells it from the tie.
+INSTANTIATE_TEST_SUITE_P(
+    NearTies, NumberTest,
+    testing::Values(NumberCase{"8388608.5000001", 8388609.0f},
+                    NumberCase{"8388608.4999999", 8388608.0f},
+                    NumberCase{"8388609.4999999", 8388609.0f},
+                    NumberCase{"0.50000002980232239", 0x1.000002p-1f},
+                    NumberCase{"0.50000002980232238", 0.5f},
+                    NumberCase{"1.00000005960464478", 0x1.000002p+0f},
+                    NumberCase{"1.00000005960464477", 1.0f}));
+
 INSTANTIATE_TEST_SUITE_P(SignedZero, NumberTest,
                          testing::Values(NumberCase{"0", 0.0f},
                                          NumberCase{"+0", 0.0f},

@@ -56,11 +56,11 @@ int writeHuge(char* out, std::uint32_t m, int e) {
   int length = static_cast<int>(end - p);
 
   if (length > kKeptDigits) {
+    // No tie can occur: one needs the dropped t <= 19 digits to be 5 and
+    // zeros, making the value 10^(t-1) times an odd number, while a float
+    // this large is a multiple of 2^43. So a 5 there always rounds up.
     char* cut = p + kKeptDigits;
-    bool rest = false;
-    for (char* q = cut + 1; q < end; ++q) rest |= *q != '0';
-    bool up =
-        *cut > '5' || (*cut == '5' && (rest || ((cut[-1] - '0') & 1) != 0));
+    bool up = *cut >= '5';
     for (char* q = cut; q < end; ++q) *q = '0';
     if (up) {
       char* q = cut - 1;

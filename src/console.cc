@@ -75,6 +75,15 @@ void Console::say(std::string_view text) { out_.write(text); }
 bool Console::readLine(std::string_view what, std::string& target) {
   if (cannotRead(what)) return false;
   try {
+    // Most lines end within what is buffered: copied straight into the
+    // target, they reuse its storage instead of building a new string.
+    std::string_view first = in_.buffered();
+    std::size_t firstEnd = first.find('\n');
+    if (firstEnd != std::string_view::npos) {
+      target.assign(first.substr(0, firstEnd));
+      in_.consume(firstEnd + 1);
+      return true;
+    }
     LineBuilder line;
     bool any = false;
     for (std::string_view chunk = in_.buffered(); !chunk.empty();
@@ -139,30 +148,35 @@ void Console::dropChar() {
 std::string Console::scan(Token kind) {
   std::string token;
   int digits = 0;
+  auto take = [&](int c) {
+    token += static_cast<char>(c);
+    in_.consume(1);
+  };
   auto takeDigits = [&] {
     // One digit past the limit is enough to tell that there are too many.
-    while (isDigit(in_.peek()) && digits <= kMaxDigits) {
-      token += static_cast<char>(in_.get());
+    for (int c = in_.peek(); isDigit(c) && digits <= kMaxDigits;
+         c = in_.peek()) {
+      take(c);
       ++digits;
     }
   };
   auto skipSpace = [&] {
-    while (isSpace(in_.peek())) in_.get();
+    while (isSpace(in_.peek())) in_.consume(1);
   };
-  auto takeIf = [&](const char* set) {
+  auto takeIf = [&](char a, char b) {
     int c = in_.peek();
-    if (c == TextInput::kEnd || std::strchr(set, c) == nullptr) return false;
-    token += static_cast<char>(in_.get());
+    if (c != a && c != b) return false;
+    take(c);
     return true;
   };
 
   skipSpace();
-  if (takeIf("+-")) skipSpace();
+  if (takeIf('+', '-')) skipSpace();
   takeDigits();
   if (kind == Token::number) {
-    if (takeIf(".")) takeDigits();
-    if (takeIf("eE")) {
-      takeIf("+-");
+    if (takeIf('.', '.')) takeDigits();
+    if (takeIf('e', 'E')) {
+      takeIf('+', '-');
       takeDigits();
     }
   }

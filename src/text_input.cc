@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "text_output.h"
 
@@ -22,8 +23,12 @@ bool TextInput::refill() {
       ended_ = true;
       break;
     }
-    char* end = std::find(buffer_, buffer_ + n, kCtrlZ);
-    end = std::remove(buffer_, end, '\r');
+    auto* end = static_cast<char*>(std::memchr(buffer_, kCtrlZ, n));
+    if (end == nullptr) end = buffer_ + n;
+    // Most reads hold no carriage return; memchr tells so at a fraction of
+    // the cost of moving every byte.
+    char* cr = static_cast<char*>(std::memchr(buffer_, '\r', end - buffer_));
+    if (cr != nullptr) end = std::remove(cr, end, '\r');
     size_ = static_cast<std::size_t>(end - buffer_);
     // A read of only carriage returns, or one cut at its first byte 26,
     // leaves nothing: read again.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 TextOutput::TextOutput(int fd) : fd_(fd) {}
 
@@ -52,37 +53,120 @@ bool TextOutput::close() {
 }
 
 void TextOutput::write(std::string_view text) {
-  while (!text.empty()) {
-    std::size_t run = text.find('\n');
-    if (run == std::string_view::npos) run = text.size();
-    std::string_view plain = text.substr(0, run);
-    // A long run without line feeds skips the buffer: a name of a gigabyte
-    // should not cost two million system calls.
-    if (used_ == 0 && plain.size() >= kBufferSize) {
-      writeOut(plain.data(), plain.size());
-    } else {
-      while (!plain.empty()) {
-        std::size_t n = std::min(plain.size(), kBufferSize - used_);
-        std::memcpy(buffer_ + used_, plain.data(), n);
-        used_ += n;
-        plain.remove_prefix(n);
-        if (used_ == kBufferSize) flush();
+  // A prompt or a field fits the buffer even with every byte doubled: one
+  // pass, no calls, since a scripted run writes millions of them.
+  constexpr std::size_t kShortText = 32;
+  if (text.size() <= kShortText && held_.empty() &&
+      2 * text.size() < kBufferSize - used_) {
+    // Locals, because a store through a char pointer may alias the members.
+    char* out = buffer_ + used_;
+    char* lineStart = buffer_ + lineStart_;
+    for (char c : text) {
+      if (c == '\n') {
+        *out++ = '\r';
+        lineStart = out + 1;
       }
+      *out++ = c;
     }
-    if (run == text.size()) break;
-    for (char c : {'\r', '\n'}) {
-      buffer_[used_++] = c;
-      if (used_ == kBufferSize) flush();
-    }
-    text.remove_prefix(run + 1);
+    used_ = static_cast<std::size_t>(out - buffer_);
+    lineStart_ = static_cast<std::size_t>(lineStart - buffer_);
+    return;
+  }
+  const char* next = text.data();
+  const char* const end = next + text.size();
+  while (next != end) {
+    const auto* lineFeed =
+        static_cast<const char*>(std::memchr(next, '\n', end - next));
+    const char* runEnd = lineFeed == nullptr ? end : lineFeed;
+    writePlain(next, static_cast<std::size_t>(runEnd - next));
+    if (lineFeed == nullptr) break;
+    endLine();
+    next = lineFeed + 1;
   }
 }
 
+void TextOutput::writePlain(const char* data, std::size_t size) {
+  if (!held_.empty()) {
+    hold(data, size);
+    return;
+  }
+  while (size > 0) {
+    std::size_t n = std::min(size, kBufferSize - used_);
+    std::memcpy(buffer_ + used_, data, n);
+    used_ += n;
+    data += n;
+    size -= n;
+    if (used_ == kBufferSize) {
+      bufferFull(size);
+      if (!held_.empty()) {
+        hold(data, size);
+        return;
+      }
+    }
+  }
+}
+
+void TextOutput::endLine() {
+  putPlain('\r');
+  if (!held_.empty()) {
+    hold("\n", 1);
+    releaseHeld();
+    lineStart_ = 0;
+    return;
+  }
+  buffer_[used_++] = '\n';
+  lineStart_ = used_;
+  if (used_ == kBufferSize) {
+    writeBuffer();
+    lineStart_ = 0;
+  }
+}
+
+void TextOutput::bufferFull(std::size_t coming) {
+  if (lineStart_ == 0) {
+    // Room for the rest of a record line, so that the held line need not
+    // grow, and so be copied, again.
+    try {
+      held_.reserve(used_ + coming + kBufferSize);
+    } catch (const std::bad_alloc&) {
+    }
+    std::size_t size = used_;
+    used_ = 0;
+    hold(buffer_, size);
+    return;
+  }
+  writeBuffer();
+  lineStart_ = kSplitLine;
+}
+
+void TextOutput::hold(const char* data, std::size_t size) {
+  try {
+    held_.append(data, size);
+  } catch (const std::bad_alloc&) {
+    // Without the memory to hold the line whole it goes out in pieces, still
+    // in order.
+    releaseHeld();
+    lineStart_ = kSplitLine;
+    writeOut(data, size);
+  }
+}
+
+void TextOutput::releaseHeld() {
+  writeOut(held_.data(), held_.size());
+  std::string().swap(held_);
+}
+
 bool TextOutput::flush() {
+  if (!held_.empty()) releaseHeld();
+  writeBuffer();
+  lineStart_ = 0;
+  return good();
+}
+
+void TextOutput::writeBuffer() {
   std::size_t size = used_;
   used_ = 0;
   writeOut(buffer_, size);
-  return good();
 }
 
 void TextOutput::writeOut(const char* data, std::size_t size) {

@@ -160,10 +160,12 @@ std::uint32_t decimalBits(Decimal& dec) {
   dec.shiftLeft(bits);
   std::uint64_t m = 0;
   for (int i = 0; i < dec.point; ++i) m = m * 10 + (i < dec.n ? dec.d[i] : 0);
+  // From 2^127 on the value is cut, not rounded.
   if (e2 < 128 && dec.point < dec.n) {
     std::uint8_t first = dec.d[dec.point];
+    bool above = first > 5 || (first == 5 && dec.n > dec.point + 1);
     bool tie = first == 5 && dec.n == dec.point + 1;
-    if (first > 5 || (first == 5 && !tie) || (tie && (m & 1) != 0)) ++m;
+    if (above || (tie && (m & 1) != 0)) ++m;
   }
   if (bits < 24) return static_cast<std::uint32_t>(m);
   return normalBits(m, e2 - 24);

@@ -176,7 +176,7 @@ TEST_F(ConsoleTest, LineLongerThanManyReads) {
   // More than the socket holds: a writer keeps it filled while the line is read.
   std::thread writer([this] {
     std::vector<std::string> reads(5000, std::string(500, 'n'));
-    reads.push_back("\nnext");
+    reads.emplace_back("\nnext");
     feed(reads);
   });
   std::string name;

@@ -87,10 +87,7 @@ void Studrec::writeRecord(TextOutput& stream) const {
 }
 
 void upperCase(std::string& text) {
-  const void* zero = std::memchr(text.data(), '\0', text.size());
-  std::size_t end = zero == nullptr ? text.size()
-                                    : static_cast<const char*>(zero) -
-                                          text.data();
+  std::size_t end = std::min(text.find('\0'), text.size());
   char* letters = text.data();
   for (std::size_t i = 0; i < end; ++i) letters[i] = upperLetter(letters[i]);
 }

@@ -1,0 +1,99 @@
+// Time per call of the number reader and of the weight text, on the answers
+// a person types and on the longest ones the reader takes.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "number_parse.h"
+#include "weight_format.h"
+
+namespace {
+
+void numberCase(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    FloatParse parsed = parseNumber(text);
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+}
+
+void integerCase(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    IntegerParse parsed = parseInteger(text);
+    benchmark::DoNotOptimize(parsed);
+  }
+}
+
+void weightCase(benchmark::State& state, float weight) {
+  for (auto _ : state) {
+    std::string text = formatWeight(weight);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+// A decimal at the digit limit: the slow path of the exact conversion.
+std::string longestNumber() {
+  std::string text = "1.";
+  text.append(static_cast<std::size_t>(kMaxDigits - 1), '7');
+  return text;
+}
+
+struct NumberCase {
+  const char* name;
+  std::string text;
+};
+
+struct WeightCase {
+  const char* name;
+  float weight;
+};
+
+void registerAll() {
+  const std::vector<NumberCase> numbers = {
+      {"typical", "61.5"},          {"integer", "80"}, {"exponent", "6.15e1"},
+      {"halfway_tie", "16777217"},  {"tiny", "1e-45"}, {"huge", "3.4028235e38"},
+      {"longest", longestNumber()},
+  };
+  for (const NumberCase& c : numbers) {
+    benchmark::RegisterBenchmark((std::string("parseNumber/") + c.name).c_str(),
+                                 numberCase, c.text);
+  }
+  const std::vector<NumberCase> integers = {
+      {"age", "20"},
+      {"count", "1000000"},
+      {"limit", "-2147483648"},
+      {"leading_zeros",
+       std::string(static_cast<std::size_t>(kMaxDigits - 1), '0') + "7"},
+  };
+  for (const NumberCase& c : integers) {
+    benchmark::RegisterBenchmark(
+        (std::string("parseInteger/") + c.name).c_str(), integerCase, c.text);
+  }
+  const std::vector<WeightCase> weights = {
+      {"typical", 61.5f},
+      {"rounding", 70.125f},
+      {"small", 0.005f},
+      {"above_1e19", 3.0e19f},
+      {"largest", 3.4028235e38f},
+      {"infinity", std::numeric_limits<float>::infinity()},
+  };
+  for (const WeightCase& c : weights) {
+    benchmark::RegisterBenchmark(
+        (std::string("formatWeight/") + c.name).c_str(), weightCase, c.weight);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  registerAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,8 +1,8 @@
 #include "console.h"
 
-#include <cmath>
 #include <fcntl.h>
 
+#include <cmath>
 #include <thread>
 
 #include "gtest/gtest.h"
@@ -75,7 +75,8 @@ TEST_F(ConsoleTest, IntegerAnswers) {
     EXPECT_EQ(age, ok ? c.value : 99);
     if (ok) {
       std::string rest;
-      for (int ch = in.get(); ch != TextInput::kEnd; ch = in.get()) rest += char(ch);
+      for (int ch = in.get(); ch != TextInput::kEnd; ch = in.get())
+        rest += char(ch);
       EXPECT_EQ(rest, c.rest);
     }
   }
@@ -125,7 +126,8 @@ TEST_F(ConsoleTest, NumberAnswers) {
     EXPECT_EQ(weight, ok ? c.value : -1.0f);
     if (ok) {
       std::string rest;
-      for (int ch = in.get(); ch != TextInput::kEnd; ch = in.get()) rest += char(ch);
+      for (int ch = in.get(); ch != TextInput::kEnd; ch = in.get())
+        rest += char(ch);
       EXPECT_EQ(rest, c.rest);
     }
   }
@@ -173,7 +175,8 @@ TEST_F(ConsoleTest, LineAnswers) {
 }
 
 TEST_F(ConsoleTest, LineLongerThanManyReads) {
-  // More than the socket holds: a writer keeps it filled while the line is read.
+  // More than the socket holds: a writer keeps it filled while the line is
+  // read.
   std::thread writer([this] {
     std::vector<std::string> reads(5000, std::string(500, 'n'));
     reads.emplace_back("\nnext");

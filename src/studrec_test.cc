@@ -24,14 +24,12 @@ TEST(RecordLine, LaysOutTheFields) {
     Studrec record;
     std::string line;
   } cases[] = {
-      {record("ANN LEE", 'F', 55.5f, 30),
-       "ANN LEE                  F55.5030"},
+      {record("ANN LEE", 'F', 55.5f, 30), "ANN LEE                  F55.5030"},
       {record("A", 'M', 5.5f, 7), "A                        M5.50 7 "},
       {record("", 'F', 0.0f, 0), "                         F0.00 0 "},
       {Studrec(), "                          -1.000 "},
       {record("B", 'M', -0.0f, -5), "B                        M-0.00-5"},
-      {record("C", 'F', 123.45f, 101),
-       "C                        F123.45101"},
+      {record("C", 'F', 123.45f, 101), "C                        F123.45101"},
       {record(std::string(30, 'N'), 'M', 1.0f, 1),
        std::string(30, 'N') + "M1.00 1 "},
       {record(std::string(25, 'N'), 'M', 1.0f, 1),

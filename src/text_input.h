@@ -19,8 +19,7 @@ class TextInput {
   static constexpr std::size_t kReadSize = 512;
   static constexpr int kEnd = -1;
 
-  explicit TextInput(int fd, TextOutput* tie = nullptr)
-      : fd_(fd), tie_(tie) {}
+  explicit TextInput(int fd, TextOutput* tie = nullptr) : fd_(fd), tie_(tie) {}
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
 

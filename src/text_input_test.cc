@@ -23,11 +23,16 @@ TEST(TextInput, TranslatesEachRead) {
   } cases[] = {
       {"carriage returns vanish", {"a\r\nb\r", "\r\rc"}, "a\nbc"},
       {"a read of only carriage returns is skipped", {"\r\r", "x"}, "x"},
-      {"byte 26 first ends the input", {"ab\n", "\x1a" "cd\n", "ef"}, "ab\n"},
-      {"byte 26 later drops the rest of its read",
-       {"1\x1a\n", "2\n"}, "12\n"},
+      {"byte 26 first ends the input",
+       {"ab\n",
+        "\x1a"
+        "cd\n",
+        "ef"},
+       "ab\n"},
+      {"byte 26 later drops the rest of its read", {"1\x1a\n", "2\n"}, "12\n"},
       {"byte 26 after a carriage return is not first", {"\r\x1a", "z"}, "z"},
-      {"other control bytes pass", {std::string("\0\x7f\xff\t", 4)},
+      {"other control bytes pass",
+       {std::string("\0\x7f\xff\t", 4)},
        std::string("\0\x7f\xff\t", 4)},
       {"no reads at all", {}, ""},
   };

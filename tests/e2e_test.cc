@@ -34,8 +34,7 @@ struct Dialogue {
 };
 
 const Dialogue kDialogues[] = {
-    {"two records",
-     "2\nAnn Lee\nf\n55.5\n30\nbob\nM\n72\n19\n", prompts(2),
+    {"two records", "2\nAnn Lee\nf\n55.5\n30\nbob\nM\n72\n19\n", prompts(2),
      "2\r\nANN LEE" + blanks(18) + "F55.5030\r\nBOB" + blanks(22) +
          "M72.0019\r\n",
      0, ""},
@@ -43,8 +42,7 @@ const Dialogue kDialogues[] = {
      "1\r\nAnn\r\nf\r\n5.5\r\n7\r\n", prompts(1),
      "1\r\nANN" + blanks(22) + "F5.50 7 \r\n", 0, ""},
     {"count of zero asks nothing", "0\n", kCountPrompt, "0\r\n", 0, ""},
-    {"negative count asks nothing", "-2\nAnn\n", kCountPrompt, "-2\r\n", 0,
-     ""},
+    {"negative count asks nothing", "-2\nAnn\n", kCountPrompt, "-2\r\n", 0, ""},
     {"count with leading zeros and empty lines before it",
      "\n \n\t002\na\nf\n1\n1\nb\nm\n2\n2\n", prompts(2),
      "2\r\nA" + blanks(24) + "F1.00 1 \r\nB" + blanks(24) + "M2.00 2 \r\n", 0,
@@ -53,8 +51,7 @@ const Dialogue kDialogues[] = {
      "2 \nF\n1\n2\nx\nm\n3\n4\n", prompts(2),
      "2\r\n" + blanks(25) + "F1.00 2 \r\nX" + blanks(24) + "M3.00 4 \r\n", 0,
      ""},
-    {"sex asked again until F or M",
-     "1\nAl\nx\n\nqm\n-0.004\n101\n",
+    {"sex asked again until F or M", "1\nAl\nx\n\nqm\n-0.004\n101\n",
      kCountPrompt + "\r\nEnter name sex " + kSexAgain + "sex " + kSexAgain +
          "sex enter weight enter age ",
      "1\r\nAL" + blanks(23) + "M-0.00101\r\n", 0, ""},
@@ -63,12 +60,14 @@ const Dialogue kDialogues[] = {
     {"a long name is written whole",
      "1\n" + std::string(30, 'n') + "\nf\n0\n0\n", prompts(1),
      "1\r\n" + std::string(30, 'N') + "F0.00 0 \r\n", 0, ""},
-    {"huge weights are infinite, not errors", "2\na\nf\n1e39\n1\nb\nm\n-1e39\n2\n",
-     prompts(2),
+    {"huge weights are infinite, not errors",
+     "2\na\nf\n1e39\n1\nb\nm\n-1e39\n2\n", prompts(2),
      "2\r\nA" + blanks(24) + "F+INF 1 \r\nB" + blanks(24) + "M-INF 2 \r\n", 0,
      ""},
-    {"what follows an age is the next name", "2\na\nf\n50\n21 years\nm\n60\n22\n",
-     kCountPrompt + kRecordPrompts + "\r\nEnter name sex enter weight enter age ",
+    {"what follows an age is the next name",
+     "2\na\nf\n50\n21 years\nm\n60\n22\n",
+     kCountPrompt + kRecordPrompts +
+         "\r\nEnter name sex enter weight enter age ",
      "2\r\nA" + blanks(24) + "F50.0021\r\nYEARS" + blanks(20) + "M60.0022\r\n",
      0, ""},
     {"an age that ends the input completes the last record", "1\na\nf\n1\n2",
@@ -76,8 +75,8 @@ const Dialogue kDialogues[] = {
     {"'female' leaves 'male' for the weight", "1\nAnn\nfemale\n50\n20\n",
      kCountPrompt + "\r\nEnter name sex enter weight ", "1\r\n", 1,
      "studrec: record 1: cannot read the weight: not a number\n"},
-    {"the input ends inside a record",
-     "3\na\nf\n1\n2\nBob", kCountPrompt + kRecordPrompts + "\r\nEnter name sex ",
+    {"the input ends inside a record", "3\na\nf\n1\n2\nBob",
+     kCountPrompt + kRecordPrompts + "\r\nEnter name sex ",
      "3\r\nA" + blanks(24) + "F1.00 2 \r\n", 1,
      "studrec: record 2: cannot read the sex: end of input\n"},
     {"the input ends before a name", "2\na\nm\n1\n2\n",
@@ -98,12 +97,13 @@ const Dialogue kDialogues[] = {
      "studrec: cannot read the number of records: not a number\n"},
     {"count out of range", "2147483648\n", kCountPrompt, "", 1,
      "studrec: cannot read the number of records: out of range\n"},
-    {"count with too many digits", std::string(5133, '0') + "1\n",
-     kCountPrompt, "", 1,
-     "studrec: cannot read the number of records: too many digits\n"},
+    {"count with too many digits", std::string(5133, '0') + "1\n", kCountPrompt,
+     "", 1, "studrec: cannot read the number of records: too many digits\n"},
     {"count of 5132 digits", std::string(5131, '0') + "1\na\nf\n1\n1\n",
      prompts(1), "1\r\nA" + blanks(24) + "F1.00 1 \r\n", 0, ""},
-    {"Ctrl+Z first in the input ends it", "\x1a" "1\na\nf\n1\n1\n",
+    {"Ctrl+Z first in the input ends it",
+     "\x1a"
+     "1\na\nf\n1\n1\n",
      kCountPrompt, "", 1,
      "studrec: cannot read the number of records: end of input\n"},
     {"Ctrl+Z drops the rest of its read", "1\na\nf\n1\n2\x1a\nb\nm\n",
@@ -206,7 +206,9 @@ struct Fixture {
 
 const Fixture kFixtures[] = {
     {"store.dat is a directory",
-     [](const TempDir& d) { std::filesystem::create_directory(d.file("store.dat")); },
+     [](const TempDir& d) {
+       std::filesystem::create_directory(d.file("store.dat"));
+     },
      "", "studrec: cannot open store.dat: Is a directory\n"},
     {"store.dat is read-only",
      [](const TempDir& d) {
@@ -221,7 +223,8 @@ const Fixture kFixtures[] = {
      [](const TempDir& d) {
        std::filesystem::create_symlink("/dev/full", d.file("store.dat"));
      },
-     kCountPrompt, "studrec: cannot write store.dat: No space left on device\n"},
+     kCountPrompt,
+     "studrec: cannot write store.dat: No space left on device\n"},
 };
 
 TEST(Program, ReportsFilesItCannotWrite) {
@@ -230,8 +233,8 @@ TEST(Program, ReportsFilesItCannotWrite) {
     TempDir dir;
     f.prepare(dir);
     std::string before = dir.read("store.dat");
-    RunResult r = runProgram(
-        dir, {.input = "1\na\nf\n1\n2\n", .unprivileged = true});
+    RunResult r =
+        runProgram(dir, {.input = "1\na\nf\n1\n2\n", .unprivileged = true});
     EXPECT_EQ(r.out, f.out);
     EXPECT_EQ(r.err, f.err);
     EXPECT_EQ(r.status, 1);
@@ -285,7 +288,8 @@ TEST(Terminal, DialogueAnsweredPromptByPrompt) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kCountPrompt + "\r\nEnter name sex " + kSexAgain +
                        "sex enter weight enter age ");
-  EXPECT_EQ(dir.read("store.dat"), "1\r\nANN LEE" + blanks(18) + "F55.5030\r\n");
+  EXPECT_EQ(dir.read("store.dat"),
+            "1\r\nANN LEE" + blanks(18) + "F55.5030\r\n");
 }
 
 TEST(Terminal, CtrlDEndsTheDialogueWithTheRecordsSoFar) {

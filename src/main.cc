@@ -29,6 +29,7 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main() {
+  deferInterruptsDuringFileWrites();
   TextOutput out(STDOUT_FILENO);
   TextInput in(STDIN_FILENO, mayWait(STDIN_FILENO) ? &out : nullptr);
   Console console(in, out);

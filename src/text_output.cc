@@ -5,8 +5,37 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <new>
+
+namespace {
+
+volatile std::sig_atomic_t inFileWrite = 0;
+volatile std::sig_atomic_t interruptPending = 0;
+
+void endByInterrupt() {
+  std::signal(SIGINT, SIG_DFL);
+  std::raise(SIGINT);
+}
+
+}  // namespace
+
+extern "C" {
+static void onInterrupt(int) {
+  if (inFileWrite != 0) {
+    interruptPending = 1;
+  } else {
+    endByInterrupt();
+  }
+}
+}
+
+void deferInterruptsDuringFileWrites() {
+  if (std::signal(SIGINT, onInterrupt) == SIG_IGN) {
+    std::signal(SIGINT, SIG_IGN);
+  }
+}
 
 TextOutput::TextOutput(int fd) : fd_(fd) {}
 
@@ -170,6 +199,7 @@ void TextOutput::writeBuffer() {
 }
 
 void TextOutput::writeOut(const char* data, std::size_t size) {
+  if (owned_) inFileWrite = 1;
   while (size > 0 && good()) {
     ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
@@ -178,5 +208,9 @@ void TextOutput::writeOut(const char* data, std::size_t size) {
     }
     data += n;
     size -= static_cast<std::size_t>(n);
+  }
+  if (owned_) {
+    inFileWrite = 0;
+    if (interruptPending != 0) endByInterrupt();
   }
 }

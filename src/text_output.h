@@ -14,6 +14,12 @@
 #include <string>
 #include <string_view>
 
+// From this call on, a SIGINT that comes while a stream writes to a file it
+// opened takes effect once that write is done: a signal that ends the
+// program cuts a write to a file short, and Ctrl+C must not leave part of a
+// line in it. SIGINT stays ignored if it was.
+void deferInterruptsDuringFileWrites();
+
 class TextOutput {
  public:
   static constexpr std::size_t kBufferSize = 512;

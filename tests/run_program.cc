@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,19 +35,39 @@ int statusOf(int wstatus) {
 }
 
 // Waits for `pid` until `deadline`, then kills it; returns its status.
-int reap(pid_t pid, Clock::time_point deadline, bool& timedOut) {
+int reap(pid_t pid, Clock::time_point deadline, bool& timedOut,
+         long* peakKiB = nullptr) {
   int wstatus = 0;
+  rusage usage{};
   for (;;) {
-    pid_t done = waitpid(pid, &wstatus, WNOHANG);
-    if (done == pid) return statusOf(wstatus);
+    pid_t done = wait4(pid, &wstatus, WNOHANG, &usage);
     if (done < 0 && errno != EINTR) die("waitpid");
-    if (Clock::now() >= deadline) {
+    if (done != pid && Clock::now() >= deadline) {
       timedOut = true;
       kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
+      done = wait4(pid, &wstatus, 0, &usage);
+    }
+    if (done == pid) {
+      if (peakKiB != nullptr) *peakKiB = usage.ru_maxrss;
       return statusOf(wstatus);
     }
     usleep(1000);
+  }
+}
+
+// In the child: the limits and the user that the options ask for.
+void restrictChild(const RunOptions& options) {
+  if (options.memoryLimit != 0) {
+    rlimit limit{options.memoryLimit, options.memoryLimit};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  if (options.fileSizeLimit != 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (options.unprivileged && geteuid() == 0) {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(124);
   }
 }
 
@@ -58,7 +78,8 @@ int reap(pid_t pid, Clock::time_point deadline, bool& timedOut) {
   signal(SIGPIPE, SIG_DFL);
   std::string program = std::filesystem::path(dir).parent_path() / "studrec";
   std::vector<char*> argv{const_cast<char*>("studrec")};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   execv(program.c_str(), argv.data());
   _exit(127);
@@ -139,13 +160,7 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options) {
     dup2(outPipe[1], STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
     for (int fd = 3; fd < 64; ++fd) close(fd);
-    if (options.memoryLimit != 0) {
-      rlimit limit{options.memoryLimit, options.memoryLimit};
-      setrlimit(RLIMIT_AS, &limit);
-    }
-    if (options.unprivileged && geteuid() == 0) {
-      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(124);
-    }
+    restrictChild(options);
     if (options.closeStdout) close(STDOUT_FILENO);
     execProgram(dir.path(), options.args);
   }
@@ -192,7 +207,81 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options) {
   if (writing) close(toChild[1]);
   close(outPipe[0]);
   close(errPipe[0]);
-  result.status = reap(pid, deadline, result.timedOut);
+  result.status = reap(pid, deadline, result.timedOut, &result.peakKiB);
+  return result;
+}
+
+Running::Running(const TempDir& dir, const RunOptions& options) {
+  std::filesystem::path root = std::filesystem::path(dir.path()).parent_path();
+  outPath_ = root / "out";
+  errPath_ = root / "err";
+  int toChild[2];
+  if (pipe(toChild) != 0) die("pipe");
+  pid_ = fork();
+  if (pid_ < 0) die("fork");
+  if (pid_ == 0) {
+    int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0) _exit(125);
+    dup2(toChild[0], STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    for (int fd = 3; fd < 64; ++fd) close(fd);
+    restrictChild(options);
+    execProgram(dir.path(), options.args);
+  }
+  close(toChild[0]);
+  input_ = toChild[1];
+  fcntl(input_, F_SETFL, O_NONBLOCK);
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+Running::~Running() {
+  closeInput();
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool Running::send(std::string_view text, std::chrono::milliseconds timeout) {
+  Clock::time_point deadline = Clock::now() + timeout;
+  while (!text.empty() && input_ >= 0) {
+    pollfd fd{input_, POLLOUT, 0};
+    if (poll(&fd, 1, remaining(deadline)) < 0 && errno != EINTR) die("poll");
+    ssize_t n = write(input_, text.data(), text.size());
+    if (n > 0) {
+      text.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return false;
+    } else if (remaining(deadline) == 0) {
+      return false;
+    }
+  }
+  return text.empty();
+}
+
+void Running::closeInput() {
+  if (input_ >= 0) close(input_);
+  input_ = -1;
+}
+
+void Running::signal(int number) { kill(pid_, number); }
+
+RunResult Running::finish(std::chrono::milliseconds timeout) {
+  closeInput();
+  RunResult result;
+  result.status =
+      reap(pid_, Clock::now() + timeout, result.timedOut, &result.peakKiB);
+  pid_ = -1;
+  auto slurp = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  };
+  result.out = slurp(outPath_);
+  result.err = slurp(errPath_);
   return result;
 }
 

@@ -1,6 +1,6 @@
 // Runs the built studrec the way people do, in a directory of its own: with
 // standard input from a regular file, a pipe, or a terminal, every run bounded
-// by a timeout.
+// by a timeout. A run can also be fed as it goes and signalled (Running).
 #ifndef STUDREC_TESTS_RUN_PROGRAM_H_
 #define STUDREC_TESTS_RUN_PROGRAM_H_
 
@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class Stdin { file, pipe, closed, directory };
@@ -23,6 +24,9 @@ struct RunOptions {
   // Address-space limit in bytes for the program; 0 for none.
   unsigned long long memoryLimit = 0;
   std::chrono::milliseconds timeout{20000};
+  // File-size limit in bytes for the program, with SIGXFSZ ignored: a write
+  // past it fails with EFBIG, as on a disk that is full. 0 for none.
+  unsigned long long fileSizeLimit = 0;
 };
 
 struct RunResult {
@@ -31,6 +35,8 @@ struct RunResult {
   // The exit status, or 128 plus the signal that ended the program.
   int status = -1;
   bool timedOut = false;
+  // The program's peak resident memory in KiB.
+  long peakKiB = 0;
 };
 
 // A fresh directory for one run, removed with everything in it afterwards.
@@ -53,6 +59,35 @@ class TempDir {
 
 RunResult runProgram(const TempDir& dir, const RunOptions& options);
 
+// The program with standard input from a pipe that the test writes as the
+// run goes on, so that the input may be larger than memory and the program
+// may be signalled part-way. Its output collects in files, so it never waits
+// on the test to read it. Takes args, unprivileged and the limits from the
+// options; the input is sent with send().
+class Running {
+ public:
+  Running(const TempDir& dir, const RunOptions& options);
+  // Kills the program if it still runs.
+  ~Running();
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  // Writes `text` to the program's input; false once the program has stopped
+  // reading it, or after `timeout`.
+  bool send(std::string_view text,
+            std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  void closeInput();
+  void signal(int number);
+  // Waits for the program to end, then returns its output and status.
+  RunResult finish(
+      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+ private:
+  std::string outPath_, errPath_;
+  int input_ = -1;
+  pid_t pid_ = -1;
+};
+
 // The program at a pseudo-terminal with echo and output processing off, so
 // that the bytes read back are the program's own.
 class Terminal {
@@ -70,7 +105,8 @@ class Terminal {
   // Ctrl+D: ends the input when typed at the start of a line.
   void endOfInput();
   // Waits for the program to end and returns its output and status.
-  RunResult finish(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  RunResult finish(
+      std::chrono::milliseconds timeout = std::chrono::seconds(10));
   const std::string& output() const { return out_; }
 
  private:

@@ -88,17 +88,18 @@ void TextOutput::write(std::string_view text) {
   if (text.size() <= kShortText && held_.empty() &&
       2 * text.size() < kBufferSize - used_) {
     // Locals, because a store through a char pointer may alias the members.
+    // The line start stays an index: it may be kSplitLine, past the buffer.
     char* out = buffer_ + used_;
-    char* lineStart = buffer_ + lineStart_;
+    std::size_t lineStart = lineStart_;
     for (char c : text) {
       if (c == '\n') {
         *out++ = '\r';
-        lineStart = out + 1;
+        lineStart = static_cast<std::size_t>(out - buffer_) + 1;
       }
       *out++ = c;
     }
     used_ = static_cast<std::size_t>(out - buffer_);
-    lineStart_ = static_cast<std::size_t>(lineStart - buffer_);
+    lineStart_ = lineStart;
     return;
   }
   const char* next = text.data();

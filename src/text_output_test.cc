@@ -36,6 +36,27 @@ TEST(TextOutput, LineFeedsGoOutAsCrLf) {
   }
 }
 
+// Short texts take a path of their own; here they follow a line that
+// filled the buffer from its middle, whose start has already gone out.
+TEST(TextOutput, ShortTextsAfterALineSplitAtTheBufferEnd) {
+  const std::string x(600, 'x');
+  struct Case {
+    std::vector<std::string> texts;
+    std::string out;
+  } cases[] = {
+      {{"ab\n", x, "y"}, "ab\r\n" + x + "y"},
+      {{"ab\n", x, "y\nz"}, "ab\r\n" + x + "y\r\nz"},
+      {{"ab\n", x, "\n", "\n"}, "ab\r\n" + x + "\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    PacketPipe pipe;
+    TextOutput out(pipe.writeEnd());
+    for (const std::string& text : c.texts) out.write(text);
+    EXPECT_TRUE(out.flush());
+    EXPECT_EQ(joined(pipe.writes()), c.out);
+  }
+}
+
 TEST(TextOutput, WritesWhole512ByteBuffers) {
   PacketPipe pipe;
   TextOutput out(pipe.writeEnd());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console.h"
+#include "interrupt_guard.h"
 #include "record_entry.h"
 #include "text_input.h"
 #include "text_output.h"
@@ -29,7 +30,7 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main() {
-  deferInterruptsDuringFileWrites();
+  deferInterruptsInGuards();
   TextOutput out(STDOUT_FILENO);
   TextInput in(STDIN_FILENO, mayWait(STDIN_FILENO) ? &out : nullptr);
   Console console(in, out);

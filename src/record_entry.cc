@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "console.h"
+#include "interrupt_guard.h"
 #include "studrec.h"
 #include "text_output.h"
 
@@ -16,9 +18,13 @@ bool enterRecords(Console& console, TextOutput& file, std::string& error) {
     return false;
   }
   console.dropChar();
-  file.write(std::to_string(count));
-  file.put('\n');
-  if (!file.flush()) {
+  {
+    InterruptGuard guard;
+    const std::string text = std::to_string(count);
+    const std::string_view countLine[] = {text};
+    file.writeLine(countLine);
+  }
+  if (!file.good()) {
     error = writeFailure(file);
     return false;
   }
@@ -28,7 +34,10 @@ bool enterRecords(Console& console, TextOutput& file, std::string& error) {
       error = "record " + std::to_string(i) + ": " + console.failure();
       return false;
     }
-    record.writeRecord(file);
+    {
+      InterruptGuard guard;
+      record.writeRecord(file);
+    }
     if (!file.good()) {
       error = writeFailure(file);
       return false;

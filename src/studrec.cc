@@ -1,7 +1,7 @@
 #include "studrec.h"
 
 #include <algorithm>
-#include <cstring>
+#include <span>
 #include <string_view>
 
 #include "console.h"
@@ -12,48 +12,22 @@ namespace {
 
 char upperLetter(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
-// Hands the pieces of the record's line to `emit`, so that the line can go
-// to a stream without first being built as a string of its own.
-template <typename Emit>
-void emitRecordLine(const Studrec& record, Emit emit) {
+// Lays the record's line out once, as pieces for `use`, whether the line is
+// then built as a string or written from where its pieces lie.
+template <typename Use>
+void layOut(const Studrec& record, Use use) {
   static constexpr std::string_view kBlanks = "                         ";
-  auto field = [&](std::string_view text, std::size_t width) {
-    emit(text);
-    if (text.size() < width) emit(kBlanks.substr(0, width - text.size()));
+  auto fill = [](std::string_view text, std::size_t width) {
+    return kBlanks.substr(0, width - std::min(width, text.size()));
   };
-  field(record.name, 25);
-  emit(std::string_view(&record.sex, 1));
-  field(formatWeight(record.weight), 5);
-  field(std::to_string(record.age), 2);
+  const std::string weight = formatWeight(record.weight);
+  const std::string age = std::to_string(record.age);
+  const std::string_view pieces[] = {
+      record.name, fill(record.name, 25), std::string_view(&record.sex, 1),
+      weight,      fill(weight, 5),       age,
+      fill(age, 2)};
+  use(std::span<const std::string_view>(pieces));
 }
-
-// Gathers the short pieces of a line on the stack, so that the stream gets
-// the line in one piece; a piece too long for that (a name) goes straight
-// through, in order.
-class LineSink {
- public:
-  explicit LineSink(TextOutput& stream) : stream_(stream) {}
-  void operator()(std::string_view text) {
-    if (text.size() > sizeof buffer_ - used_) {
-      drain();
-      if (text.size() > sizeof buffer_) {
-        stream_.write(text);
-        return;
-      }
-    }
-    std::memcpy(buffer_ + used_, text.data(), text.size());
-    used_ += text.size();
-  }
-  void drain() {
-    stream_.write(std::string_view(buffer_, used_));
-    used_ = 0;
-  }
-
- private:
-  TextOutput& stream_;
-  std::size_t used_ = 0;
-  char buffer_[128];
-};
 
 }  // namespace
 
@@ -79,11 +53,9 @@ bool Studrec::readFromConsole(Console& console) {
 }
 
 void Studrec::writeRecord(TextOutput& stream) const {
-  LineSink sink(stream);
-  emitRecordLine(*this, [&](std::string_view text) { sink(text); });
-  sink("\n");
-  sink.drain();
-  stream.flush();
+  layOut(*this, [&](std::span<const std::string_view> pieces) {
+    stream.writeLine(pieces);
+  });
 }
 
 void upperCase(std::string& text) {
@@ -94,7 +66,8 @@ void upperCase(std::string& text) {
 
 std::string recordLine(const Studrec& record) {
   std::string line;
-  line.reserve(std::max<std::size_t>(record.name.size(), 25) + 16);
-  emitRecordLine(record, [&](std::string_view text) { line += text; });
+  layOut(record, [&](std::span<const std::string_view> pieces) {
+    for (std::string_view piece : pieces) line += piece;
+  });
   return line;
 }

@@ -1,41 +1,40 @@
 #include "text_output.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <new>
+#include <vector>
 
 namespace {
 
-volatile std::sig_atomic_t inFileWrite = 0;
-volatile std::sig_atomic_t interruptPending = 0;
+constexpr std::string_view kLineEnd = "\r\n";
 
-void endByInterrupt() {
-  std::signal(SIGINT, SIG_DFL);
-  std::raise(SIGINT);
+// Writes all of `parts`, resuming after short writes; the errno of a
+// failure, or 0.
+int writeAll(int fd, std::span<iovec> parts) {
+  iovec* next = parts.data();
+  iovec* const end = next + parts.size();
+  while (next != end) {
+    ssize_t n = ::writev(fd, next, static_cast<int>(end - next));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    auto done = static_cast<std::size_t>(n);
+    while (next != end && done >= next->iov_len) done -= (next++)->iov_len;
+    if (next != end) {
+      next->iov_base = static_cast<char*>(next->iov_base) + done;
+      next->iov_len -= done;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
-
-extern "C" {
-static void onInterrupt(int) {
-  if (inFileWrite != 0) {
-    interruptPending = 1;
-  } else {
-    endByInterrupt();
-  }
-}
-}
-
-void deferInterruptsDuringFileWrites() {
-  if (std::signal(SIGINT, onInterrupt) == SIG_IGN) {
-    std::signal(SIGINT, SIG_IGN);
-  }
-}
 
 TextOutput::TextOutput(int fd) : fd_(fd) {}
 
@@ -82,136 +81,51 @@ bool TextOutput::close() {
 }
 
 void TextOutput::write(std::string_view text) {
-  // A prompt or a field fits the buffer even with every byte doubled: one
-  // pass, no calls, since a scripted run writes millions of them.
-  constexpr std::size_t kShortText = 32;
-  if (text.size() <= kShortText && held_.empty() &&
-      2 * text.size() < kBufferSize - used_) {
-    // Locals, because a store through a char pointer may alias the members.
-    // The line start stays an index: it may be kSplitLine, past the buffer.
-    char* out = buffer_ + used_;
-    std::size_t lineStart = lineStart_;
-    for (char c : text) {
-      if (c == '\n') {
-        *out++ = '\r';
-        lineStart = static_cast<std::size_t>(out - buffer_) + 1;
-      }
-      *out++ = c;
-    }
-    used_ = static_cast<std::size_t>(out - buffer_);
-    lineStart_ = lineStart;
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+       end = text.find('\n')) {
+    writePlain(text.substr(0, end));
+    writePlain(kLineEnd);
+    text.remove_prefix(end + 1);
+  }
+  writePlain(text);
+}
+
+void TextOutput::writeLine(std::span<const std::string_view> pieces) {
+  std::size_t size = kLineEnd.size();
+  for (std::string_view piece : pieces) size += piece.size();
+  if (used_ + size <= kBufferSize) {
+    for (std::string_view piece : pieces) writePlain(piece);
+    writePlain(kLineEnd);
+    flush();
     return;
   }
-  const char* next = text.data();
-  const char* const end = next + text.size();
-  while (next != end) {
-    const auto* lineFeed =
-        static_cast<const char*>(std::memchr(next, '\n', end - next));
-    const char* runEnd = lineFeed == nullptr ? end : lineFeed;
-    writePlain(next, static_cast<std::size_t>(runEnd - next));
-    if (lineFeed == nullptr) break;
-    endLine();
-    next = lineFeed + 1;
+  // Too long for the buffer: the system gathers the line from where it lies.
+  std::vector<iovec> parts;
+  parts.reserve(pieces.size() + 2);
+  parts.push_back({buffer_, used_});
+  for (std::string_view piece : pieces) {
+    parts.push_back({const_cast<char*>(piece.data()), piece.size()});
   }
-}
-
-void TextOutput::writePlain(const char* data, std::size_t size) {
-  if (!held_.empty()) {
-    hold(data, size);
-    return;
-  }
-  while (size > 0) {
-    std::size_t n = std::min(size, kBufferSize - used_);
-    std::memcpy(buffer_ + used_, data, n);
-    used_ += n;
-    data += n;
-    size -= n;
-    if (used_ == kBufferSize) {
-      bufferFull(size);
-      if (!held_.empty()) {
-        hold(data, size);
-        return;
-      }
-    }
-  }
-}
-
-void TextOutput::endLine() {
-  putPlain('\r');
-  if (!held_.empty()) {
-    hold("\n", 1);
-    releaseHeld();
-    lineStart_ = 0;
-    return;
-  }
-  buffer_[used_++] = '\n';
-  lineStart_ = used_;
-  if (used_ == kBufferSize) {
-    writeBuffer();
-    lineStart_ = 0;
-  }
-}
-
-void TextOutput::bufferFull(std::size_t coming) {
-  if (lineStart_ == 0) {
-    // Room for the rest of a record line, so that the held line need not
-    // grow, and so be copied, again.
-    try {
-      held_.reserve(used_ + coming + kBufferSize);
-    } catch (const std::bad_alloc&) {
-    }
-    std::size_t size = used_;
-    used_ = 0;
-    hold(buffer_, size);
-    return;
-  }
-  writeBuffer();
-  lineStart_ = kSplitLine;
-}
-
-void TextOutput::hold(const char* data, std::size_t size) {
-  try {
-    held_.append(data, size);
-  } catch (const std::bad_alloc&) {
-    // Without the memory to hold the line whole it goes out in pieces, still
-    // in order.
-    releaseHeld();
-    lineStart_ = kSplitLine;
-    writeOut(data, size);
-  }
-}
-
-void TextOutput::releaseHeld() {
-  writeOut(held_.data(), held_.size());
-  std::string().swap(held_);
+  parts.push_back({const_cast<char*>(kLineEnd.data()), kLineEnd.size()});
+  used_ = 0;
+  if (good()) error_ = writeAll(fd_, parts);
 }
 
 bool TextOutput::flush() {
-  if (!held_.empty()) releaseHeld();
-  writeBuffer();
-  lineStart_ = 0;
+  if (used_ > 0 && good()) {
+    iovec all{buffer_, used_};
+    error_ = writeAll(fd_, std::span(&all, 1));
+  }
+  used_ = 0;
   return good();
 }
 
-void TextOutput::writeBuffer() {
-  std::size_t size = used_;
-  used_ = 0;
-  writeOut(buffer_, size);
-}
-
-void TextOutput::writeOut(const char* data, std::size_t size) {
-  if (owned_) inFileWrite = 1;
-  while (size > 0 && good()) {
-    ssize_t n = ::write(fd_, data, size);
-    if (n < 0) {
-      if (errno != EINTR) error_ = errno;
-      continue;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  if (owned_) {
-    inFileWrite = 0;
-    if (interruptPending != 0) endByInterrupt();
+void TextOutput::writePlain(std::string_view text) {
+  while (!text.empty()) {
+    std::size_t n = std::min(text.size(), kBufferSize - used_);
+    std::memcpy(buffer_ + used_, text.data(), n);
+    used_ += n;
+    text.remove_prefix(n);
+    if (used_ == kBufferSize) flush();
   }
 }

@@ -36,9 +36,8 @@ TEST(TextOutput, LineFeedsGoOutAsCrLf) {
   }
 }
 
-// Short texts take a path of their own; here they follow a line that
-// filled the buffer from its middle, whose start has already gone out.
-TEST(TextOutput, ShortTextsAfterALineSplitAtTheBufferEnd) {
+// Texts after one that filled the buffer from its middle.
+TEST(TextOutput, TextsAfterOneLongerThanTheBuffer) {
   const std::string x(600, 'x');
   struct Case {
     std::vector<std::string> texts;
@@ -74,13 +73,37 @@ TEST(TextOutput, WritesWhole512ByteBuffers) {
 TEST(TextOutput, FlushHandsOverOneWrite) {
   PacketPipe pipe;
   TextOutput out(pipe.writeEnd());
-  out.write("ANN LEE");
-  out.put('\n');
+  out.write("ANN LEE\n");
   EXPECT_TRUE(pipe.writes().empty());
   EXPECT_TRUE(out.flush());
   EXPECT_EQ(pipe.writes(), std::vector<std::string>{"ANN LEE\r\n"});
   EXPECT_TRUE(out.flush());
   EXPECT_TRUE(pipe.writes().empty());
+}
+
+TEST(TextOutput, WriteLineIsOneWriteHoweverLong) {
+  const std::string name(3000, 'N');
+  struct Case {
+    std::string buffered;
+    std::vector<std::string_view> pieces;
+    std::string written;
+  } cases[] = {
+      {"", {"ANN", "  ", "F"}, "ANN  F\r\n"},
+      {"7\n", {"A", "B"}, "7\r\nAB\r\n"},
+      {"", {}, "\r\n"},
+      {"", {name, "F55.50"}, name + "F55.50\r\n"},
+      {"before ",
+       {std::string_view(name).substr(0, 500), "", "x"},
+       "before " + name.substr(0, 500) + "x\r\n"},
+  };
+  for (const Case& c : cases) {
+    PacketPipe pipe;
+    TextOutput out(pipe.writeEnd());
+    out.write(c.buffered);
+    out.writeLine(c.pieces);
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(pipe.writes(), std::vector<std::string>{c.written});
+  }
 }
 
 TEST(TextOutput, FirstFailureIsKeptAndLaterOutputDropped) {
@@ -90,6 +113,9 @@ TEST(TextOutput, FirstFailureIsKeptAndLaterOutputDropped) {
   EXPECT_FALSE(out.flush());
   EXPECT_EQ(out.error(), ENOSPC);
   out.write("more\n");
+  const std::string longLine(600, 'x');
+  const std::string_view line[] = {longLine};
+  out.writeLine(line);
   EXPECT_FALSE(out.close());
   EXPECT_EQ(out.error(), ENOSPC);
 }

@@ -81,21 +81,33 @@ bool TextOutput::close() {
 }
 
 void TextOutput::write(std::string_view text) {
-  for (std::size_t end = text.find('\n'); end != std::string_view::npos;
-       end = text.find('\n')) {
-    writePlain(text.substr(0, end));
+  for (;;) {
+    std::size_t end = text.find('\n');
+    std::string_view run = text.substr(0, end);
+    // A prompt fits as it stands: one copy, since a scripted run writes
+    // millions of them.
+    if (run.size() < kBufferSize - used_) {
+      std::memcpy(buffer_ + used_, run.data(), run.size());
+      used_ += run.size();
+    } else {
+      writePlain(run);
+    }
+    if (end == std::string_view::npos) return;
     writePlain(kLineEnd);
     text.remove_prefix(end + 1);
   }
-  writePlain(text);
 }
 
 void TextOutput::writeLine(std::span<const std::string_view> pieces) {
   std::size_t size = kLineEnd.size();
   for (std::string_view piece : pieces) size += piece.size();
   if (used_ + size <= kBufferSize) {
-    for (std::string_view piece : pieces) writePlain(piece);
-    writePlain(kLineEnd);
+    char* out = buffer_ + used_;
+    for (std::string_view piece : pieces) {
+      out = std::copy(piece.begin(), piece.end(), out);
+    }
+    out = std::copy(kLineEnd.begin(), kLineEnd.end(), out);
+    used_ = static_cast<std::size_t>(out - buffer_);
     flush();
     return;
   }
@@ -112,9 +124,13 @@ void TextOutput::writeLine(std::span<const std::string_view> pieces) {
 }
 
 bool TextOutput::flush() {
-  if (used_ > 0 && good()) {
-    iovec all{buffer_, used_};
-    error_ = writeAll(fd_, std::span(&all, 1));
+  for (const char* next = buffer_; next != buffer_ + used_ && good();) {
+    ssize_t n = ::write(fd_, next, buffer_ + used_ - next);
+    if (n >= 0) {
+      next += n;
+    } else if (errno != EINTR) {
+      error_ = errno;
+    }
   }
   used_ = 0;
   return good();

@@ -117,7 +117,8 @@ bool Console::readChar(std::string_view what, char& target) {
 
 bool Console::readInteger(std::string_view what, std::int32_t& target) {
   if (cannotRead(what)) return false;
-  IntegerParse parsed = parseInteger(scan(Token::integer));
+  TokenSpace space;
+  IntegerParse parsed = parseInteger(scan(Token::integer, space));
   if (parsed.error == NumberError::noDigits && in_.ended()) {
     return failAtEnd(what);
   }
@@ -130,7 +131,8 @@ bool Console::readInteger(std::string_view what, std::int32_t& target) {
 
 bool Console::readNumber(std::string_view what, float& target) {
   if (cannotRead(what)) return false;
-  FloatParse parsed = parseNumber(scan(Token::number));
+  TokenSpace space;
+  FloatParse parsed = parseNumber(scan(Token::number, space));
   if (parsed.error == NumberError::noDigits && in_.ended()) {
     return failAtEnd(what);
   }
@@ -145,26 +147,39 @@ void Console::dropChar() {
   if (!failed()) in_.get();
 }
 
-std::string Console::scan(Token kind) {
-  std::string token;
+std::string_view Console::scan(Token kind, TokenSpace& space) {
+  std::size_t size = 0;
   int digits = 0;
+  // A cursor of its own over the buffered input, so that the loops below
+  // keep their state in registers; it catches up with the input when it
+  // runs out and at the end.
+  std::string_view ahead = in_.buffered();
+  std::size_t next = 0;
+  auto peek = [&]() -> int {
+    if (next == ahead.size()) {
+      in_.consume(next);
+      next = 0;
+      ahead = in_.buffered();
+      if (ahead.empty()) return TextInput::kEnd;
+    }
+    return static_cast<unsigned char>(ahead[next]);
+  };
   auto take = [&](int c) {
-    token += static_cast<char>(c);
-    in_.consume(1);
+    space[size++] = static_cast<char>(c);
+    ++next;
   };
   auto takeDigits = [&] {
     // One digit past the limit is enough to tell that there are too many.
-    for (int c = in_.peek(); isDigit(c) && digits <= kMaxDigits;
-         c = in_.peek()) {
+    for (int c = peek(); isDigit(c) && digits <= kMaxDigits; c = peek()) {
       take(c);
       ++digits;
     }
   };
   auto skipSpace = [&] {
-    while (isSpace(in_.peek())) in_.consume(1);
+    while (isSpace(peek())) ++next;
   };
   auto takeIf = [&](char a, char b) {
-    int c = in_.peek();
+    int c = peek();
     if (c != a && c != b) return false;
     take(c);
     return true;
@@ -180,7 +195,8 @@ std::string Console::scan(Token kind) {
       takeDigits();
     }
   }
-  return token;
+  in_.consume(next);
+  return std::string_view(space.data(), size);
 }
 
 bool Console::cannotRead(std::string_view what) {

@@ -6,9 +6,12 @@
 #ifndef STUDREC_CONSOLE_H_
 #define STUDREC_CONSOLE_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "number_parse.h"
 
 class TextInput;
 class TextOutput;
@@ -40,8 +43,12 @@ class Console {
 
  private:
   enum class Token { integer, number };
-  // Takes the characters that can belong to the answer, white space aside.
-  std::string scan(Token kind);
+  // Room for the most an answer is collected to: digits up to one past the
+  // limit, two signs, a point and an "e".
+  using TokenSpace = std::array<char, kMaxDigits + 5>;
+  // Takes the characters that can belong to the answer, white space aside,
+  // into `space`.
+  std::string_view scan(Token kind, TokenSpace& space);
   // True, with the failure noted, when nothing more can be read.
   bool cannotRead(std::string_view what);
   bool fail(std::string_view what, std::string_view why);

@@ -116,23 +116,19 @@ bool Console::readChar(std::string_view what, char& target) {
 }
 
 bool Console::readInteger(std::string_view what, std::int32_t& target) {
-  if (cannotRead(what)) return false;
-  TokenSpace space;
-  IntegerParse parsed = parseInteger(scan(Token::integer, space));
-  if (parsed.error == NumberError::noDigits && in_.ended()) {
-    return failAtEnd(what);
-  }
-  if (parsed.error != NumberError::none) {
-    return fail(what, describe(parsed.error));
-  }
-  target = parsed.value;
-  return true;
+  return readParsed(what, Token::integer, parseInteger, target);
 }
 
 bool Console::readNumber(std::string_view what, float& target) {
+  return readParsed(what, Token::number, parseNumber, target);
+}
+
+template <typename Parsed, typename Value>
+bool Console::readParsed(std::string_view what, Token kind,
+                         Parsed (*parse)(std::string_view), Value& target) {
   if (cannotRead(what)) return false;
   TokenSpace space;
-  FloatParse parsed = parseNumber(scan(Token::number, space));
+  Parsed parsed = parse(scan(kind, space));
   if (parsed.error == NumberError::noDigits && in_.ended()) {
     return failAtEnd(what);
   }

@@ -49,6 +49,10 @@ class Console {
   // Takes the characters that can belong to the answer, white space aside,
   // into `space`.
   std::string_view scan(Token kind, TokenSpace& space);
+  // An integer or number answer: scanned, then parsed into `target`.
+  template <typename Parsed, typename Value>
+  bool readParsed(std::string_view what, Token kind,
+                  Parsed (*parse)(std::string_view), Value& target);
   // True, with the failure noted, when nothing more can be read.
   bool cannotRead(std::string_view what);
   bool fail(std::string_view what, std::string_view why);

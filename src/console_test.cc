@@ -60,25 +60,35 @@ const IntegerCase kIntegers[] = {
     {"- ", 0, "", "cannot read the age: end of input"},
 };
 
-TEST_F(ConsoleTest, IntegerAnswers) {
-  for (const IntegerCase& c : kIntegers) {
-    SCOPED_TRACE(c.input);
-    PacketPipe input, output;
-    PacketPipe::script(input, {c.input});
-    TextOutput out(output.writeEnd());
-    TextInput in(input.readEnd(), &out);
-    Console console(in, out);
-    std::int32_t age = 99;
-    bool ok = console.readInteger("age", age);
-    EXPECT_EQ(console.failure(), c.failure);
-    EXPECT_EQ(ok, *c.failure == '\0');
-    EXPECT_EQ(age, ok ? c.value : 99);
-    if (ok) {
-      std::string rest;
-      for (int ch = in.get(); ch != TextInput::kEnd; ch = in.get())
-        rest += char(ch);
-      EXPECT_EQ(rest, c.rest);
+// Reads one answer from `c.input` with `read`, into a target that starts as
+// `unread`, and checks the value, the failure and what is left unread.
+template <typename Case, typename Value, typename Read>
+void checkAnswer(const Case& c, Value unread, Read read) {
+  SCOPED_TRACE(c.input);
+  PacketPipe input, output;
+  PacketPipe::script(input, {c.input});
+  TextOutput out(output.writeEnd());
+  TextInput in(input.readEnd(), &out);
+  Console console(in, out);
+  Value target = unread;
+  bool ok = read(console, target);
+  EXPECT_EQ(console.failure(), c.failure);
+  EXPECT_EQ(ok, *c.failure == '\0');
+  EXPECT_EQ(target, ok ? c.value : unread);
+  if (ok) {
+    std::string rest;
+    for (int ch = in.get(); ch != TextInput::kEnd; ch = in.get()) {
+      rest += char(ch);
     }
+    EXPECT_EQ(rest, c.rest);
+  }
+}
+
+TEST(ConsoleAnswers, IntegerAnswers) {
+  for (const IntegerCase& c : kIntegers) {
+    checkAnswer(c, std::int32_t{99}, [](Console& console, std::int32_t& age) {
+      return console.readInteger("age", age);
+    });
   }
 }
 
@@ -111,25 +121,11 @@ const NumberCase kNumbers[] = {
     {"\n", 0, "", "cannot read the weight: end of input"},
 };
 
-TEST_F(ConsoleTest, NumberAnswers) {
+TEST(ConsoleAnswers, NumberAnswers) {
   for (const NumberCase& c : kNumbers) {
-    SCOPED_TRACE(c.input);
-    PacketPipe input, output;
-    PacketPipe::script(input, {c.input});
-    TextOutput out(output.writeEnd());
-    TextInput in(input.readEnd(), &out);
-    Console console(in, out);
-    float weight = -1.0f;
-    bool ok = console.readNumber("weight", weight);
-    EXPECT_EQ(console.failure(), c.failure);
-    EXPECT_EQ(ok, *c.failure == '\0');
-    EXPECT_EQ(weight, ok ? c.value : -1.0f);
-    if (ok) {
-      std::string rest;
-      for (int ch = in.get(); ch != TextInput::kEnd; ch = in.get())
-        rest += char(ch);
-      EXPECT_EQ(rest, c.rest);
-    }
+    checkAnswer(c, -1.0f, [](Console& console, float& weight) {
+      return console.readNumber("weight", weight);
+    });
   }
 }
 

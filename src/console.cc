@@ -32,9 +32,10 @@ const char* describe(NumberError error) {
   return "";
 }
 
-// Collects a line in pieces and joins them once its length is known, so a
-// long line needs about twice its size at the peak, where a string that
-// doubles as it grows would need three times.
+// Collects a line in pieces and joins them once its length is known, giving
+// each piece back as soon as it is copied: a long line needs little more
+// than its own size at the peak, where a string that doubles as it grows
+// would need up to three times.
 class LineBuilder {
  public:
   void append(std::string_view text) {

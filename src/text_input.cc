@@ -30,8 +30,8 @@ bool TextInput::refill() {
     char* cr = static_cast<char*>(std::memchr(buffer_, '\r', end - buffer_));
     if (cr != nullptr) end = std::remove(cr, end, '\r');
     size_ = static_cast<std::size_t>(end - buffer_);
-    // A read of only carriage returns, or one cut at its first byte 26,
-    // leaves nothing: read again.
+    // A read of only carriage returns, or of carriage returns before a byte
+    // 26, leaves nothing: read again.
     if (size_ > 0) return true;
   }
   return false;

@@ -36,11 +36,40 @@ constexpr std::uint64_t kPow10[20] = {1u,
                                       1000000000000000000u,
                                       10000000000000000000u};
 
-// 10^10 = 2^10 * 5^10 with 5^10 < 2^24: the powers up to it are exact.
-constexpr float kPow10f[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                               1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+// Exact as floats: 10^7 = 2^7 * 5^7 with 5^7 < 2^24.
+constexpr float kPow10f[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Weights as people type them ("72", "55.5", "-0.25"): at most seven digits
+// with an optional point and no exponent, read in one pass. The digits and
+// the power of ten are both exact floats, so one correctly rounded division
+// gives the nearest float. False for anything else.
+bool parseTyped(std::string_view text, float& value) {
+  std::size_t i = 0;
+  bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::uint32_t digits = 0;
+  int count = 0;
+  int fraction = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (isDigit(c) && count < 7) {
+      digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
+      ++count;
+      fraction += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  float magnitude = static_cast<float>(digits) / kPow10f[fraction];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
 
 std::size_t skipDigits(std::string_view text, std::size_t i) {
   while (i < text.size() && isDigit(text[i])) ++i;
@@ -208,6 +237,8 @@ IntegerParse parseInteger(std::string_view text) {
 }
 
 FloatParse parseNumber(std::string_view text) {
+  float typed;
+  if (parseTyped(text, typed)) return {typed, NumberError::none};
   constexpr FloatParse kNoDigits{0.0f, NumberError::noDigits};
   std::size_t i = 0;
   bool negative = false;
@@ -264,19 +295,6 @@ FloatParse parseNumber(std::string_view text) {
   if (point < -45) return {withSign(0, negative), NumberError::none};
 
   std::int64_t scale = point - n;  // value = digits * 10^scale
-  if (n <= 7 && scale >= -10 && scale <= 10) {
-    // Typed weights: the digits and the power of ten are both exact floats,
-    // so one correctly rounded multiplication or division gives the nearest
-    // float, far inside the normal range.
-    std::uint32_t m = 0;
-    for (int j = 0; j < n; ++j) {
-      m = m * 10 + static_cast<std::uint32_t>(digitAt(lead + j));
-    }
-    auto digits = static_cast<float>(m);
-    float value =
-        scale >= 0 ? digits * kPow10f[scale] : digits / kPow10f[-scale];
-    return {negative ? -value : value, NumberError::none};
-  }
   if (n <= 19 && scale >= -9 && scale <= 19) {
     // Short answers, which are nearly all of them: exact in 64 bits and
     // always within the normal range.

@@ -127,6 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"1.00000005960464478", 0x1.000002p+0f},
                     NumberCase{"1.00000005960464477", 1.0f}));
 
+// Seven digits and fewer take a path of their own; eight do not.
+INSTANTIATE_TEST_SUITE_P(
+    TypedLengths, NumberTest,
+    testing::Values(NumberCase{"9999999", 9999999.0f},
+                    NumberCase{"999999.9", 0x1.e847fcp+19f},
+                    NumberCase{".0000001", 0x1.ad7f2ap-24f},
+                    NumberCase{"0.0000001", 0x1.ad7f2ap-24f},
+                    NumberCase{"16777217", 16777216.0f},
+                    NumberCase{"16777219", 16777220.0f},
+                    NumberCase{"+7.", 7.0f}, NumberCase{"-.5", -0.5f},
+                    NumberCase{"0000000.5", 0.5f}));
+
 INSTANTIATE_TEST_SUITE_P(SignedZero, NumberTest,
                          testing::Values(NumberCase{"0", 0.0f},
                                          NumberCase{"+0", 0.0f},

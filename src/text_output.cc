@@ -82,19 +82,26 @@ bool TextOutput::close() {
 
 void TextOutput::write(std::string_view text) {
   for (;;) {
-    std::size_t end = text.find('\n');
-    std::string_view run = text.substr(0, end);
+    const auto* lineFeed =
+        static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
+    std::size_t run = lineFeed == nullptr
+                          ? text.size()
+                          : static_cast<std::size_t>(lineFeed - text.data());
     // A prompt fits as it stands: one copy, since a scripted run writes
     // millions of them.
-    if (run.size() < kBufferSize - used_) {
-      std::memcpy(buffer_ + used_, run.data(), run.size());
-      used_ += run.size();
+    if (run + kLineEnd.size() <= kBufferSize - used_) {
+      std::memcpy(buffer_ + used_, text.data(), run);
+      used_ += run;
+      if (lineFeed == nullptr) return;
+      buffer_[used_++] = '\r';
+      buffer_[used_++] = '\n';
+      if (used_ == kBufferSize) flush();
     } else {
-      writePlain(run);
+      writePlain(text.substr(0, run));
+      if (lineFeed == nullptr) return;
+      writePlain(kLineEnd);
     }
-    if (end == std::string_view::npos) return;
-    writePlain(kLineEnd);
-    text.remove_prefix(end + 1);
+    text.remove_prefix(run + 1);
   }
 }
 

@@ -10,11 +10,10 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "generated_answers.h"
 #include "number_parse.h"
+#include "on_all_cores.h"
 #include "reference.h"
 
 namespace {
@@ -71,11 +70,7 @@ int main(int argc, char** argv) {
     rejected += mineRejected;
     atLimit += mineLong;
   };
-  unsigned threads = std::thread::hardware_concurrency();
-  if (threads == 0) threads = 1;
-  std::vector<std::thread> pool;
-  for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
-  for (std::thread& t : pool) t.join();
+  unsigned threads = onAllCores(work);
 
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)

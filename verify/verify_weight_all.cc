@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "on_all_cores.h"
 #include "reference.h"
 #include "weight_format.h"
 
@@ -47,11 +46,7 @@ int main() {
     }
     checked += mine;
   };
-  unsigned threads = std::thread::hardware_concurrency();
-  if (threads == 0) threads = 1;
-  std::vector<std::thread> pool;
-  for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
-  for (std::thread& t : pool) t.join();
+  unsigned threads = onAllCores(work);
 
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)

@@ -37,8 +37,10 @@ class Console {
   // fails the console but is not a failed answer.
   void dropChar();
 
+  // Whether an answer could not be read (the end of input alone is not yet
+  // a failure: the next read is), and why, e.g. "cannot read the age: out
+  // of range".
   bool failed() const { return !failure_.empty(); }
-  // Why the console failed, e.g. "cannot read the age: out of range".
   const std::string& failure() const { return failure_; }
 
  private:

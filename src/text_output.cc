@@ -131,6 +131,8 @@ void TextOutput::writeLine(std::span<const std::string_view> pieces) {
 }
 
 bool TextOutput::flush() {
+  // Not writeAll(): for the one buffer that every record line takes, a plain
+  // write costs measurably less than a gathered one.
   for (const char* next = buffer_; next != buffer_ + used_ && good();) {
     ssize_t n = ::write(fd_, next, buffer_ + used_ - next);
     if (n >= 0) {

@@ -20,7 +20,7 @@ bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 const char* describe(NumberError error) {
   switch (error) {
-    case NumberError::noDigits:
+    case NumberError::notANumber:
       return "not a number";
     case NumberError::tooManyDigits:
       return "too many digits";
@@ -130,7 +130,7 @@ bool Console::readParsed(std::string_view what, Token kind,
   if (cannotRead(what)) return false;
   TokenSpace space;
   Parsed parsed = parse(scan(kind, space));
-  if (parsed.error == NumberError::noDigits && in_.ended()) {
+  if (parsed.error == NumberError::notANumber && in_.ended()) {
     return failAtEnd(what);
   }
   if (parsed.error != NumberError::none) {

@@ -218,7 +218,7 @@ IntegerParse parseInteger(std::string_view text) {
   }
   std::size_t begin = i;
   if (skipDigits(text, begin) != text.size() || begin == text.size()) {
-    return {0, NumberError::noDigits};
+    return {0, NumberError::notANumber};
   }
   if (text.size() - begin > kMaxDigits) return {0, NumberError::tooManyDigits};
   while (begin < text.size() && text[begin] == '0') ++begin;
@@ -239,7 +239,7 @@ IntegerParse parseInteger(std::string_view text) {
 FloatParse parseNumber(std::string_view text) {
   float typed;
   if (parseTyped(text, typed)) return {typed, NumberError::none};
-  constexpr FloatParse kNoDigits{0.0f, NumberError::noDigits};
+  constexpr FloatParse kNotANumber{0.0f, NumberError::notANumber};
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

@@ -19,7 +19,7 @@
 #include <string_view>
 
 // Why an answer could not be read as a number.
-enum class NumberError { none, noDigits, tooManyDigits, outOfRange };
+enum class NumberError { none, notANumber, tooManyDigits, outOfRange };
 
 struct IntegerParse {
   std::int32_t value;

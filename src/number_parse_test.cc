@@ -44,9 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerCase{"+5", 5, NumberError::none},
                     IntegerCase{"-5", -5, NumberError::none},
                     IntegerCase{"007", 7, NumberError::none},
-                    IntegerCase{"", 0, NumberError::noDigits},
-                    IntegerCase{"+", 0, NumberError::noDigits},
-                    IntegerCase{"-", 0, NumberError::noDigits}));
+                    IntegerCase{"", 0, NumberError::notANumber},
+                    IntegerCase{"+", 0, NumberError::notANumber},
+                    IntegerCase{"-", 0, NumberError::notANumber}));
 
 INSTANTIATE_TEST_SUITE_P(
     Range, IntegerTest,
@@ -150,23 +150,23 @@ INSTANTIATE_TEST_SUITE_P(SignedZero, NumberTest,
 
 INSTANTIATE_TEST_SUITE_P(
     Rejected, NumberTest,
-    testing::Values(NumberCase{"", 0, NumberError::noDigits},
-                    NumberCase{"+", 0, NumberError::noDigits},
-                    NumberCase{"-", 0, NumberError::noDigits},
-                    NumberCase{".", 0, NumberError::noDigits},
-                    NumberCase{"-.", 0, NumberError::noDigits},
-                    NumberCase{".e5", 0, NumberError::noDigits},
-                    NumberCase{"e5", 0, NumberError::noDigits},
-                    NumberCase{"5e", 0, NumberError::noDigits},
-                    NumberCase{"5e+", 0, NumberError::noDigits},
-                    NumberCase{"5E-", 0, NumberError::noDigits},
-                    NumberCase{"5.e", 0, NumberError::noDigits},
-                    NumberCase{"1.2.3", 0, NumberError::noDigits},
-                    NumberCase{"1e5.5", 0, NumberError::noDigits},
-                    NumberCase{"1e5e5", 0, NumberError::noDigits},
-                    NumberCase{"--5", 0, NumberError::noDigits},
-                    NumberCase{"5-", 0, NumberError::noDigits},
-                    NumberCase{"1e+-5", 0, NumberError::noDigits}));
+    testing::Values(NumberCase{"", 0, NumberError::notANumber},
+                    NumberCase{"+", 0, NumberError::notANumber},
+                    NumberCase{"-", 0, NumberError::notANumber},
+                    NumberCase{".", 0, NumberError::notANumber},
+                    NumberCase{"-.", 0, NumberError::notANumber},
+                    NumberCase{".e5", 0, NumberError::notANumber},
+                    NumberCase{"e5", 0, NumberError::notANumber},
+                    NumberCase{"5e", 0, NumberError::notANumber},
+                    NumberCase{"5e+", 0, NumberError::notANumber},
+                    NumberCase{"5E-", 0, NumberError::notANumber},
+                    NumberCase{"5.e", 0, NumberError::notANumber},
+                    NumberCase{"1.2.3", 0, NumberError::notANumber},
+                    NumberCase{"1e5.5", 0, NumberError::notANumber},
+                    NumberCase{"1e5e5", 0, NumberError::notANumber},
+                    NumberCase{"--5", 0, NumberError::notANumber},
+                    NumberCase{"5-", 0, NumberError::notANumber},
+                    NumberCase{"1e+-5", 0, NumberError::notANumber}));
 
 // Short answers near the ends of the float range, where the answer rules
 // differ from ordinary rounding.

@@ -91,7 +91,7 @@ std::string referenceWeight(float weight) {
 }
 
 FloatParse referenceNumber(std::string_view text) {
-  constexpr FloatParse kNoDigits{0.0f, NumberError::noDigits};
+  constexpr FloatParse kNotANumber{0.0f, NumberError::notANumber};
   State state = State::start;
   bool negative = false;
   bool expNegative = false;
@@ -120,7 +120,7 @@ FloatParse referenceNumber(std::string_view text) {
         } else if (eChar && state == State::whole) {
           state = State::e;
         } else {
-          return kNoDigits;
+          return kNotANumber;
         }
         continue;
       case State::point:
@@ -132,7 +132,7 @@ FloatParse referenceNumber(std::string_view text) {
         } else if (eChar && !mantissa.empty()) {
           state = State::e;
         } else {
-          return kNoDigits;
+          return kNotANumber;
         }
         continue;
       case State::e:
@@ -144,7 +144,7 @@ FloatParse referenceNumber(std::string_view text) {
         [[fallthrough]];
       case State::expSign:
       case State::exponent:
-        if (!digit) return kNoDigits;
+        if (!digit) return kNotANumber;
         exponentDigits += c;
         state = State::exponent;
         continue;
@@ -153,7 +153,7 @@ FloatParse referenceNumber(std::string_view text) {
   bool complete = state == State::whole || state == State::exponent ||
                   ((state == State::point || state == State::fraction) &&
                    !mantissa.empty());
-  if (!complete) return kNoDigits;
+  if (!complete) return kNotANumber;
   if (mantissa.size() + exponentDigits.size() > kMaxDigits) {
     return {0.0f, NumberError::tooManyDigits};
   }

@@ -36,13 +36,13 @@ int main(int argc, char** argv) {
   std::atomic<std::uint64_t> nextChunk{0};
   std::atomic<std::uint64_t> differing{0};
   std::atomic<std::uint64_t> rejected{0};
-  std::atomic<std::uint64_t> atLimit{0};
+  std::atomic<std::uint64_t> overThousandChars{0};
   std::mutex printing;
   auto start = std::chrono::steady_clock::now();
 
   auto work = [&] {
     std::uint64_t mineRejected = 0;
-    std::uint64_t mineLong = 0;
+    std::uint64_t mineOverThousand = 0;
     for (;;) {
       std::uint64_t begin = nextChunk.fetch_add(kChunk);
       if (begin >= count) break;
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         FloatParse got = parseNumber(answer);
         FloatParse want = referenceNumber(answer);
         mineRejected += want.error != NumberError::none;
-        mineLong += answer.size() > 1000;
+        mineOverThousand += answer.size() > 1000;
         if (got.error == want.error &&
             std::bit_cast<std::uint32_t>(got.value) ==
                 std::bit_cast<std::uint32_t>(want.value)) {
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
       }
     }
     rejected += mineRejected;
-    atLimit += mineLong;
+    overThousandChars += mineOverThousand;
   };
   unsigned threads = onAllCores(work);
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
       "differ (%u threads, %.1f s)\n",
       static_cast<unsigned long long>(count),
       static_cast<unsigned long long>(rejected.load()),
-      static_cast<unsigned long long>(atLimit.load()),
+      static_cast<unsigned long long>(overThousandChars.load()),
       static_cast<unsigned long long>(differing.load()), threads, seconds);
   return differing.load() == 0 ? 0 : 1;
 }

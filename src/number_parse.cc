@@ -8,6 +8,9 @@
 
 namespace {
 
+// The bits below are those of an IEEE 754 single-precision float.
+static_assert(std::numeric_limits<float>::is_iec559);
+
 constexpr std::uint32_t kSignBit = 0x80000000u;
 constexpr std::uint32_t kInfinityBits = 0x7f800000u;
 
@@ -265,9 +268,9 @@ FloatParse parseNumber(std::string_view text) {
     }
     expBegin = i;
     expEnd = i = skipDigits(text, i);
-    if (expBegin == expEnd) return kNoDigits;
+    if (expBegin == expEnd) return kNotANumber;
   }
-  if (mantissaCount == 0 || i != text.size()) return kNoDigits;
+  if (mantissaCount == 0 || i != text.size()) return kNotANumber;
   if (mantissaCount + (expEnd - expBegin) > kMaxDigits) {
     return {0.0f, NumberError::tooManyDigits};
   }

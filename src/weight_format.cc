@@ -2,8 +2,12 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 namespace {
+
+// The bit fields read below are those of an IEEE 754 single-precision float.
+static_assert(std::numeric_limits<float>::is_iec559);
 
 constexpr int kKeptDigits = 20;
 

@@ -43,7 +43,11 @@ Decimal exactValue(std::uint64_t m, int e) {
     digits = (BigInt(m) << e).toDecimal();
     point = static_cast<long long>(digits.size());
   } else {
-    digits = (BigInt::pow(5, -e) * static_cast<std::uint32_t>(m)).toDecimal();
+    // m * 5^-e, with m taken in its two 32-bit halves.
+    BigInt pow5 = BigInt::pow(5, -e);
+    BigInt value = pow5 * static_cast<std::uint32_t>(m >> 32) << 32;
+    value += pow5 * static_cast<std::uint32_t>(m);
+    digits = value.toDecimal();
     point = static_cast<long long>(digits.size()) + e;
   }
   while (digits.back() == '0') digits.pop_back();

@@ -109,6 +109,24 @@ TEST(NumberMatchesReference, EveryExponent) {
   }
 }
 
+TEST(ExactDecimal, WritesTheWholeValue) {
+  struct Case {
+    std::uint64_t m;
+    int e;
+    const char* text;
+  } cases[] = {
+      {1, 0, "1e0"},
+      {3, -1, "1.5e0"},
+      {1, -2, "2.5e-1"},
+      {5, 3, "4e1"},
+      // A significand wider than 32 bits under a negative exponent.
+      {0x100000001u, -1, "2.1474836485e9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(exactDecimal(c.m, c.e), c.text) << c.m << " * 2^" << c.e;
+  }
+}
+
 // In blocks, so that a parallel test run spreads them over the cores.
 class GeneratedAnswers : public testing::TestWithParam<int> {};
 

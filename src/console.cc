@@ -117,17 +117,31 @@ bool Console::readChar(std::string_view what, char& target) {
 }
 
 bool Console::readInteger(std::string_view what, std::int32_t& target) {
-  return readParsed(what, Token::integer, parseInteger, target);
+  return readParsed(what, Token::integer, quickInteger, parseInteger, target);
 }
 
 bool Console::readNumber(std::string_view what, float& target) {
-  return readParsed(what, Token::number, parseNumber, target);
+  return readParsed(what, Token::number, quickNumber, parseNumber, target);
 }
 
 template <typename Parsed, typename Value>
 bool Console::readParsed(std::string_view what, Token kind,
+                         QuickParse<Value> (*quick)(std::string_view),
                          Parsed (*parse)(std::string_view), Value& target) {
   if (cannotRead(what)) return false;
+  // Nearly every answer lies whole in the buffer and is read where it lies.
+  QuickParse<Value> fast = quick(in_.buffered());
+  if (fast.length != 0) {
+    target = fast.value;
+    in_.consume(fast.length);
+    return true;
+  }
+  return readScanned(what, kind, parse, target);
+}
+
+template <typename Parsed, typename Value>
+bool Console::readScanned(std::string_view what, Token kind,
+                          Parsed (*parse)(std::string_view), Value& target) {
   TokenSpace space;
   Parsed parsed = parse(scan(kind, space));
   if (parsed.error == NumberError::notANumber && in_.ended()) {

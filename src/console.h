@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "number_parse.h"
+#include "quick_answers.h"
 
 class TextInput;
 class TextOutput;
@@ -51,10 +52,16 @@ class Console {
   // Takes the characters that can belong to the answer, white space aside,
   // into `space`.
   std::string_view scan(Token kind, TokenSpace& space);
-  // An integer or number answer: scanned, then parsed into `target`.
+  // An integer or number answer into `target`: read by `quick` where it
+  // can, else by readScanned().
   template <typename Parsed, typename Value>
   bool readParsed(std::string_view what, Token kind,
+                  QuickParse<Value> (*quick)(std::string_view),
                   Parsed (*parse)(std::string_view), Value& target);
+  // The general path: the answer scanned, then parsed.
+  template <typename Parsed, typename Value>
+  bool readScanned(std::string_view what, Token kind,
+                   Parsed (*parse)(std::string_view), Value& target);
   // True, with the failure noted, when nothing more can be read.
   bool cannotRead(std::string_view what);
   bool fail(std::string_view what, std::string_view why);

@@ -39,40 +39,7 @@ constexpr std::uint64_t kPow10[20] = {1u,
                                       1000000000000000000u,
                                       10000000000000000000u};
 
-// Exact as floats: 10^7 = 2^7 * 5^7 with 5^7 < 2^24.
-constexpr float kPow10f[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Weights as people type them ("72", "55.5", "-0.25"): at most seven digits
-// with an optional point and no exponent, read in one pass. The digits and
-// the power of ten are both exact floats, so one correctly rounded division
-// gives the nearest float. False for anything else.
-bool parseTyped(std::string_view text, float& value) {
-  std::size_t i = 0;
-  bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::uint32_t digits = 0;
-  int count = 0;
-  int fraction = 0;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (isDigit(c) && count < 7) {
-      digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
-      ++count;
-      fraction += point ? 1 : 0;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (count == 0) return false;
-  float magnitude = static_cast<float>(digits) / kPow10f[fraction];
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
 
 std::size_t skipDigits(std::string_view text, std::size_t i) {
   while (i < text.size() && isDigit(text[i])) ++i;
@@ -240,8 +207,6 @@ IntegerParse parseInteger(std::string_view text) {
 }
 
 FloatParse parseNumber(std::string_view text) {
-  float typed;
-  if (parseTyped(text, typed)) return {typed, NumberError::none};
   constexpr FloatParse kNotANumber{0.0f, NumberError::notANumber};
   std::size_t i = 0;
   bool negative = false;

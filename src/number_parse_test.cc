@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "quick_answers.h"
 
 namespace {
 
@@ -359,5 +362,86 @@ INSTANTIATE_TEST_SUITE_P(
                  0x1.99999cp-4f, 0x1.99999ap-4f},
         Boundary{"0.0999999977648258209228515625", 0x1.999998p-4f,
                  0x1.99999ap-4f, 0x1.999998p-4f}));
+
+// What the quick reads take straight from the buffer, and what they leave to
+// the general path. Whatever they take must read as the general readers read
+// the same answer.
+struct QuickCase {
+  const char* input;
+  std::size_t length;  // 0: left to the general path
+};
+
+std::string answerIn(std::string_view input, std::size_t length) {
+  std::string answer;
+  for (char c : input.substr(0, length)) {
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\v' && c != '\f' &&
+        c != '\r') {
+      answer += c;
+    }
+  }
+  return answer;
+}
+
+TEST(QuickNumber, TakesOnlyShortPlainAnswersEndedInTheBuffer) {
+  const QuickCase cases[] = {
+      {"61.5\n", 4},     {"72\n", 2},
+      {"-0.25\n", 5},    {"+7 x", 2},
+      {".5\n", 2},       {"5.\n", 2},
+      {"-0\n", 2},       {" \t\n\v\f\r8\n", 7},
+      {"1234567\n", 7},  {"1.234567\n", 8},
+      {"0000001\n", 7},  {"5x", 1},
+      {"5-", 1},         {"9999999\n", 7},
+      {"12345678\n", 0}, {"0.0000001\n", 0},
+      {"61.5", 0},       {"  ", 0},
+      {"", 0},           {"- 5\n", 0},
+      {"+-5\n", 0},      {".\n", 0},
+      {"-\n", 0},        {"5e1\n", 0},
+      {"5E1\n", 0},      {"5.5.5\n", 0},
+      {"5..\n", 0},      {"x\n", 0},
+  };
+  for (const QuickCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    QuickParse<float> quick = quickNumber(c.input);
+    EXPECT_EQ(quick.length, c.length);
+    if (quick.length == 0) continue;
+    FloatParse general = parseNumber(answerIn(c.input, quick.length));
+    EXPECT_EQ(general.error, NumberError::none);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(quick.value),
+              std::bit_cast<std::uint32_t>(general.value));
+  }
+}
+
+TEST(QuickInteger, TakesOnlyShortPlainAnswersEndedInTheBuffer) {
+  const QuickCase cases[] = {
+      {"20\n", 2},
+      {"-5\n", 2},
+      {"+5 years", 2},
+      {"007\n", 3},
+      {"-0\n", 2},
+      {"\n\n 42\n", 5},
+      {"999999999\n", 9},
+      {"-999999999\n", 10},
+      {"1.5\n", 1},
+      {"0x1A\n", 1},
+      {"1000000000\n", 0},
+      {"2147483647\n", 0},
+      {"20", 0},
+      {"  ", 0},
+      {"", 0},
+      {"- 5\n", 0},
+      {"+-5\n", 0},
+      {"-\n", 0},
+      {"x\n", 0},
+  };
+  for (const QuickCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    QuickParse<std::int32_t> quick = quickInteger(c.input);
+    EXPECT_EQ(quick.length, c.length);
+    if (quick.length == 0) continue;
+    IntegerParse general = parseInteger(answerIn(c.input, quick.length));
+    EXPECT_EQ(general.error, NumberError::none);
+    EXPECT_EQ(quick.value, general.value);
+  }
+}
 
 }  // namespace

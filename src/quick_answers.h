@@ -1,0 +1,103 @@
+// Quick reads of the integer and number answers people type, straight from
+// the buffered input; header-only, so that the console reads them without a
+// call. `input` is what is buffered, its white space not yet skipped. Each
+// takes an answer only when it has one of the forms below and ends inside
+// `input`, at a character where the general scan stops too; it reads such
+// an answer exactly as parseInteger or parseNumber reads it. `length` is
+// then how much of `input` the answer took, white space included; 0 leaves
+// the answer to the general scan and readers.
+//
+// quickInteger: white space, an optional sign directly before the digits,
+// and one to nine digits.
+// quickNumber: white space, an optional sign directly before the rest, and
+// one to seven digits with an optional "." among them or after them; no
+// exponent.
+#ifndef STUDREC_QUICK_ANSWERS_H_
+#define STUDREC_QUICK_ANSWERS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+template <typename Value>
+struct QuickParse {
+  Value value;
+  std::size_t length;
+};
+
+namespace quick_answers {
+
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Blank, or tab, line feed, vertical tab, form feed and carriage return,
+// which follow each other in the code.
+inline bool isSpace(char c) {
+  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
+}
+
+// Where an answer's white space and sign end; nullptr when the input runs
+// out first.
+inline const char* skipSpaceAndSign(const char* p, const char* end,
+                                    bool& negative) {
+  while (p != end && isSpace(*p)) ++p;
+  if (p == end) return nullptr;
+  negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  return p;
+}
+
+// Exact as floats: 10^7 = 2^7 * 5^7 with 5^7 < 2^24.
+inline constexpr float kPow10[8] = {1e0f, 1e1f, 1e2f, 1e3f,
+                                    1e4f, 1e5f, 1e6f, 1e7f};
+
+}  // namespace quick_answers
+
+inline QuickParse<std::int32_t> quickInteger(std::string_view input) {
+  using quick_answers::isDigit;
+  const char* const end = input.data() + input.size();
+  bool negative = false;
+  const char* p = quick_answers::skipSpaceAndSign(input.data(), end, negative);
+  if (p == nullptr) return {};
+  const char* const first = p;
+  std::uint32_t value = 0;
+  for (; p != end && isDigit(*p); ++p) value = value * 10 + (*p - '0');
+  // Nine digits are below 10^9 and so fit without a range check. A sign
+  // followed by white space is left to the scan, which skips it.
+  if (p == first || p - first > 9 || p == end) return {};
+  auto magnitude = static_cast<std::int32_t>(value);
+  return {negative ? -magnitude : magnitude,
+          static_cast<std::size_t>(p - input.data())};
+}
+
+inline QuickParse<float> quickNumber(std::string_view input) {
+  using quick_answers::isDigit;
+  const char* const end = input.data() + input.size();
+  bool negative = false;
+  const char* p = quick_answers::skipSpaceAndSign(input.data(), end, negative);
+  if (p == nullptr) return {};
+  std::uint32_t digits = 0;
+  const char* const first = p;
+  for (; p != end && isDigit(*p); ++p) digits = digits * 10 + (*p - '0');
+  std::ptrdiff_t count = p - first;
+  std::ptrdiff_t fraction = 0;
+  if (p != end && *p == '.') {
+    const char* const fractionStart = ++p;
+    for (; p != end && isDigit(*p); ++p) digits = digits * 10 + (*p - '0');
+    fraction = p - fractionStart;
+  }
+  count += fraction;
+  // The scan would go on at a digit, a second "." or an exponent.
+  if (count == 0 || count > 7 || p == end || isDigit(*p) || *p == '.' ||
+      *p == 'e' || *p == 'E') {
+    return {};
+  }
+  // Below 10^7 < 2^24 the digits are an exact float, and so is 10^fraction
+  // = 2^fraction * 5^fraction with 5^7 < 2^24: one correctly rounded
+  // division gives the float nearest to the answer, ties to even.
+  float magnitude =
+      static_cast<float>(digits) / quick_answers::kPow10[fraction];
+  return {negative ? -magnitude : magnitude,
+          static_cast<std::size_t>(p - input.data())};
+}
+
+#endif  // STUDREC_QUICK_ANSWERS_H_

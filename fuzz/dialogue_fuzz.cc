@@ -200,7 +200,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     TextInput in(source.fd(), &out);
     Console console(in, out);
     TextOutput file(store.fd());
-    ok = enterRecords(console, file, error);
+    Entry entry = enterRecords(console, file, error);
+    FUZZ_CHECK(entry != Entry::writeFailed, "a write to memory failed");
+    ok = entry == Entry::complete;
     FUZZ_CHECK(file.flush() && out.flush(), "a write to memory failed");
   }
   const std::string out = screen.content(), file = store.content();

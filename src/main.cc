@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,8 @@
 
 namespace {
 
+const std::string kFileName = "store.dat";
+
 // A read from a regular file never waits, so prompts need not be pushed out
 // before it; the output then goes in whole buffers.
 bool mayWait(int fd) {
@@ -22,7 +25,28 @@ bool mayWait(int fd) {
   return fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
 }
 
-int fail(const std::string& message) {
+bool sameTerminal(int a, int b) {
+  struct stat sa, sb;
+  return isatty(a) && isatty(b) && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 &&
+         sa.st_rdev == sb.st_rdev;
+}
+
+std::string writeFailureMessage(const TextOutput& file) {
+  std::string message =
+      "cannot write " + kFileName + ": " + std::strerror(file.error());
+  if (file.cutError() != 0) {
+    message += "; cannot cut it back to its last whole line: ";
+    message += std::strerror(file.cutError());
+  }
+  return message;
+}
+
+int fail(const TextOutput& out, const std::string& message) {
+  // At a terminal the message would otherwise follow the last prompt on its
+  // line.
+  if (!out.atLineStart() && sameTerminal(STDOUT_FILENO, STDERR_FILENO)) {
+    std::fputc('\n', stderr);
+  }
   std::fprintf(stderr, "studrec: %s\n", message.c_str());
   return 1;
 }
@@ -35,16 +59,19 @@ int main() {
   TextInput in(STDIN_FILENO, mayWait(STDIN_FILENO) ? &out : nullptr);
   Console console(in, out);
   TextOutput file;
-  if (!file.open("store.dat")) {
-    return fail(std::string("cannot open store.dat: ") +
-                std::strerror(file.error()));
+  if (!file.open(kFileName.c_str())) {
+    return fail(
+        out, "cannot open " + kFileName + ": " +
+                 (file.error() == EWOULDBLOCK ? "in use by another run"
+                                              : std::strerror(file.error())));
   }
   std::string error;
-  bool ok = enterRecords(console, file, error);
-  if (!file.close() && ok) {
-    ok = false;
-    error = writeFailure(file);
+  Entry entry = enterRecords(console, file, error);
+  // Closing syncs the file: its failure is a failed write too.
+  bool closed = file.close();
+  if (entry == Entry::writeFailed || (entry == Entry::complete && !closed)) {
+    error = writeFailureMessage(file);
   }
   out.flush();
-  return ok ? 0 : fail(error);
+  return entry == Entry::complete && closed ? 0 : fail(out, error);
 }

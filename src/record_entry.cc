@@ -1,7 +1,6 @@
 #include "record_entry.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "console.h"
@@ -9,13 +8,13 @@
 #include "studrec.h"
 #include "text_output.h"
 
-bool enterRecords(Console& console, TextOutput& file, std::string& error) {
+Entry enterRecords(Console& console, TextOutput& file, std::string& error) {
   Studrec record;
   std::int32_t count = 0;
   console.say("No of records to create: ");
   if (!console.readInteger("number of records", count)) {
     error = console.failure();
-    return false;
+    return Entry::answerFailed;
   }
   console.dropChar();
   {
@@ -24,28 +23,18 @@ bool enterRecords(Console& console, TextOutput& file, std::string& error) {
     const std::string_view countLine[] = {text};
     file.writeLine(countLine);
   }
-  if (!file.good()) {
-    error = writeFailure(file);
-    return false;
-  }
+  if (!file.good()) return Entry::writeFailed;
   // Wider than the count, so that a count of 2147483647 ends the loop.
   for (std::int64_t i = 1; i <= count; ++i) {
     if (!record.readFromConsole(console)) {
       error = "record " + std::to_string(i) + ": " + console.failure();
-      return false;
+      return Entry::answerFailed;
     }
     {
       InterruptGuard guard;
       record.writeRecord(file);
     }
-    if (!file.good()) {
-      error = writeFailure(file);
-      return false;
-    }
+    if (!file.good()) return Entry::writeFailed;
   }
-  return true;
-}
-
-std::string writeFailure(const TextOutput& file) {
-  return std::string("cannot write store.dat: ") + std::strerror(file.error());
+  return Entry::complete;
 }

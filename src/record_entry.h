@@ -1,8 +1,10 @@
 // The run of the dialogue: asks how many records to create, writes that
 // count as the first line of `file`, then fills and writes one record per
-// count, every line flushed as it ends. True when every record was written;
-// otherwise `error` says in one line why the dialogue stopped, and the lines
-// already written stay.
+// count, every line flushed as it ends. Says how the run ended: every record
+// written; an answer that could not be read (`error` then says which and
+// why in one line, e.g. "record 2: cannot read the sex: end of input"); or a
+// failed write to `file` (its error() says why). The lines already written
+// stay.
 #ifndef STUDREC_RECORD_ENTRY_H_
 #define STUDREC_RECORD_ENTRY_H_
 
@@ -11,9 +13,8 @@
 class Console;
 class TextOutput;
 
-bool enterRecords(Console& console, TextOutput& file, std::string& error);
+enum class Entry { complete, answerFailed, writeFailed };
 
-// "cannot write store.dat: <reason>" for the stream's failure.
-std::string writeFailure(const TextOutput& file);
+Entry enterRecords(Console& console, TextOutput& file, std::string& error);
 
 #endif  // STUDREC_RECORD_ENTRY_H_

@@ -1,11 +1,11 @@
-// An input text stream over a file descriptor, as a DOS-era text stream
-// reads: the system is asked for at most 512 bytes at a time (at a terminal
-// that is one typed line), carriage returns are removed, and a byte 26
-// (Ctrl+Z) ends the input when it is the first byte of a read, or else drops
-// itself and the rest of that read. The input also ends when a read returns
-// nothing or fails; once ended it stays ended and the system is not asked
-// again. Just before the stream waits on the system it flushes the tied
-// output, so that a prompt is on the screen while the person types.
+// An input text stream over a file descriptor, in text mode: the system is
+// asked for at most 512 bytes at a time (at a terminal that is one typed
+// line), carriage returns are removed, and a byte 26 (Ctrl+Z) ends the input
+// when it is the first byte of a read, or else drops itself and the rest of
+// that read. The input also ends when a read returns nothing or fails; once
+// ended it stays ended and the system is not asked again. Just before the
+// stream waits on the system it flushes the tied output, so that a prompt is
+// on the screen while the person types.
 #ifndef STUDREC_TEXT_INPUT_H_
 #define STUDREC_TEXT_INPUT_H_
 

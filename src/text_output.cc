@@ -1,6 +1,8 @@
 #include "text_output.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -12,27 +14,6 @@
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-// Writes all of `parts`, resuming after short writes; the errno of a
-// failure, or 0.
-int writeAll(int fd, std::span<iovec> parts) {
-  iovec* next = parts.data();
-  iovec* const end = next + parts.size();
-  while (next != end) {
-    ssize_t n = ::writev(fd, next, static_cast<int>(end - next));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    auto done = static_cast<std::size_t>(n);
-    while (next != end && done >= next->iov_len) done -= (next++)->iov_len;
-    if (next != end) {
-      next->iov_base = static_cast<char*>(next->iov_base) + done;
-      next->iov_len -= done;
-    }
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -47,7 +28,9 @@ TextOutput::~TextOutput() {
 }
 
 bool TextOutput::open(const char* path) {
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Not O_TRUNC: a file that another run holds must not be emptied before
+  // the lock says whether it is free.
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     error_ = errno;
     return false;
@@ -64,9 +47,29 @@ bool TextOutput::open(const char* path) {
     }
     fd = high;
   }
+  struct stat st;
+  int failure = ::fstat(fd, &st) != 0 ? errno : 0;
+  bool regular = failure == 0 && S_ISREG(st.st_mode);
+  if (regular) {
+    // Any other failure to lock means the file system has no locks: the
+    // run goes on without one.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      failure = EWOULDBLOCK;
+    } else if (::ftruncate(fd, 0) != 0) {
+      failure = errno;
+    }
+  }
+  if (failure != 0) {
+    ::close(fd);
+    error_ = failure;
+    return false;
+  }
   fd_ = fd;
   owned_ = true;
-  error_ = 0;
+  regular_ = regular;
+  error_ = cutError_ = 0;
+  last_ = '\n';
+  written_ = whole_ = 0;
   used_ = 0;
   return true;
 }
@@ -74,9 +77,12 @@ bool TextOutput::open(const char* path) {
 bool TextOutput::close() {
   if (fd_ < 0) return good();
   flush();
-  if (owned_ && ::close(fd_) != 0 && good()) error_ = errno;
+  if (owned_) {
+    if (regular_ && good() && ::fdatasync(fd_) != 0) failWith(errno);
+    if (::close(fd_) != 0 && good()) error_ = errno;
+  }
   fd_ = -1;
-  owned_ = false;
+  owned_ = regular_ = false;
   return good();
 }
 
@@ -127,18 +133,38 @@ void TextOutput::writeLine(std::span<const std::string_view> pieces) {
   }
   parts.push_back({const_cast<char*>(kLineEnd.data()), kLineEnd.size()});
   used_ = 0;
-  if (good()) error_ = writeAll(fd_, parts);
+  // Writes all of the parts, resuming after a short write.
+  iovec* next = parts.data();
+  iovec* const end = next + parts.size();
+  while (next != end && good()) {
+    ssize_t n = ::writev(fd_, next, static_cast<int>(end - next));
+    if (n < 0) {
+      if (errno != EINTR) failWith(errno);
+      continue;
+    }
+    auto done = static_cast<std::size_t>(n);
+    for (; next != end && done >= next->iov_len; ++next) {
+      wrote(static_cast<const char*>(next->iov_base), next->iov_len);
+      done -= next->iov_len;
+    }
+    if (done > 0) {
+      wrote(static_cast<const char*>(next->iov_base), done);
+      next->iov_base = static_cast<char*>(next->iov_base) + done;
+      next->iov_len -= done;
+    }
+  }
 }
 
 bool TextOutput::flush() {
-  // Not writeAll(): for the one buffer that every record line takes, a plain
+  // Not writev: for the one buffer that every record line takes, a plain
   // write costs measurably less than a gathered one.
   for (const char* next = buffer_; next != buffer_ + used_ && good();) {
     ssize_t n = ::write(fd_, next, buffer_ + used_ - next);
     if (n >= 0) {
+      wrote(next, static_cast<std::size_t>(n));
       next += n;
     } else if (errno != EINTR) {
-      error_ = errno;
+      failWith(errno);
     }
   }
   used_ = 0;
@@ -152,5 +178,28 @@ void TextOutput::writePlain(std::string_view text) {
     used_ += n;
     text.remove_prefix(n);
     if (used_ == kBufferSize) flush();
+  }
+}
+
+void TextOutput::wrote(const char* data, std::size_t size) {
+  if (size == 0) return;
+  written_ += size;
+  last_ = data[size - 1];
+  if (!regular_) return;
+  // A record line goes out with its line end last; only a part of one needs
+  // the search.
+  const char* lineEnd = data + size;
+  while (lineEnd != data && lineEnd[-1] != '\n') --lineEnd;
+  if (lineEnd != data) whole_ = written_ - (data + size - lineEnd);
+}
+
+void TextOutput::failWith(int error) {
+  error_ = error;
+  if (regular_ && written_ > whole_) {
+    if (::ftruncate(fd_, static_cast<off_t>(whole_)) == 0) {
+      written_ = whole_;
+    } else {
+      cutError_ = errno;
+    }
   }
 }

@@ -302,7 +302,8 @@ TEST(Terminal, CtrlDEndsTheDialogueWithTheRecordsSoFar) {
   RunResult r = t.finish();
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.out.ends_with(
-      "\r\nEnter name studrec: record 2: cannot read the name: end of input\n"))
+      "\r\nEnter name \nstudrec: record 2: cannot read the name: end of "
+      "input\n"))
       << r.out;
   EXPECT_EQ(dir.read("store.dat"), "5\r\nAL" + blanks(23) + "M80.0040\r\n");
 }
@@ -320,8 +321,8 @@ TEST(Terminal, NameEndedByCtrlDIsKeptAndTheSexThenFails) {
   RunResult r = t.finish();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kCountPrompt +
-                       "\r\nEnter name sex studrec: record 1: cannot read the "
-                       "sex: end of input\n");
+                       "\r\nEnter name sex \nstudrec: record 1: cannot read "
+                       "the sex: end of input\n");
   EXPECT_EQ(dir.read("store.dat"), "1\r\n");
 }
 

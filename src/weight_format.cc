@@ -1,6 +1,8 @@
 #include "weight_format.h"
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 
@@ -83,27 +85,27 @@ int writeHuge(char* out, std::uint32_t m, int e) {
 
 }  // namespace
 
-std::string formatWeight(float weight) {
+char* writeWeight(float weight, char* out) {
   std::uint32_t bits = std::bit_cast<std::uint32_t>(weight);
   bool negative = (bits >> 31) != 0;
   std::uint32_t field = (bits >> 23) & 0xffu;
   std::uint32_t fraction = bits & 0x7fffffu;
   if (field == 0xffu) {
-    if (fraction == 0) return negative ? "-INF" : "+INF";
-    return negative ? "-NAN" : "+NAN";
+    const char* text = fraction == 0 ? (negative ? "-INF" : "+INF")
+                                     : (negative ? "-NAN" : "+NAN");
+    return std::copy_n(text, 4, out);
   }
   std::uint32_t m = field == 0 ? fraction : fraction | 0x800000u;
   int e = field == 0 ? -149 : static_cast<int>(field) - 150;
 
-  // Room for a sign, 40 digits and ".00".
-  char buffer[48];
-  char* end = buffer + sizeof buffer;
-  char* p;
+  if (negative) *out++ = '-';
+  // The bound for to_chars: no integer part has more than 39 digits.
+  char* const end = out + (kMaxWeightText - 4);
+  std::uint64_t cents = 0;
   if (e < 0) {
     // Hundredths: m * 100 < 2^31, so from 2^-32 down every value is less
     // than half a hundredth.
     std::uint64_t scaled = std::uint64_t{m} * 100;
-    std::uint64_t cents = 0;
     int k = -e;
     if (k < 32) {
       cents = scaled >> k;
@@ -111,25 +113,20 @@ std::string formatWeight(float weight) {
       std::uint64_t half = std::uint64_t{1} << (k - 1);
       if (rest > half || (rest == half && (cents & 1) != 0)) ++cents;
     }
-    p = writeBackwards(end, cents % 100);
-    if (cents % 100 < 10) *--p = '0';
-    *--p = '.';
-    p = writeBackwards(p, cents / 100);
+    out = std::to_chars(out, end, cents / 100).ptr;
   } else if (e <= 40) {
     // Below 2^64, so at most 20 digits: exact under both rules.
-    p = end - 3;
-    p[0] = '.';
-    p[1] = p[2] = '0';
-    p = writeBackwards(p, std::uint64_t{m} << e);
+    out = std::to_chars(out, end, std::uint64_t{m} << e).ptr;
   } else {
-    p = end - 3;
-    p[0] = '.';
-    p[1] = p[2] = '0';
-    char digits[48];
-    int length = writeHuge(digits, m, e);
-    p -= length;
-    for (int i = 0; i < length; ++i) p[i] = digits[i];
+    out += writeHuge(out, m, e);
   }
-  if (negative) *--p = '-';
-  return std::string(p, end);
+  *out++ = '.';
+  *out++ = static_cast<char>('0' + cents % 100 / 10);
+  *out++ = static_cast<char>('0' + cents % 10);
+  return out;
+}
+
+std::string formatWeight(float weight) {
+  char text[kMaxWeightText];
+  return std::string(text, writeWeight(weight, text));
 }

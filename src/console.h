@@ -13,15 +13,17 @@
 
 #include "number_parse.h"
 #include "quick_answers.h"
+#include "text_output.h"
 
 class TextInput;
-class TextOutput;
 
 class Console {
  public:
   Console(TextInput& in, TextOutput& out) : in_(in), out_(out) {}
 
   void say(std::string_view text);
+  // Text whose line feeds are already CR LF: an ExpandedText's view().
+  void sayExpanded(std::string_view text) { out_.writeExpanded(text); }
 
   // Each reader names the answer (`what`: "age") for failure().
   // Line answer: everything up to the next line feed, which is dropped.

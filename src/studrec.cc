@@ -1,6 +1,10 @@
 #include "studrec.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -12,48 +16,110 @@ namespace {
 
 char upperLetter(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
-// Lays the record's line out once, as pieces for `use`, whether the line is
-// then built as a string or written from where its pieces lie.
+constexpr ExpandedText kNamePrompt("\nEnter name ");
+constexpr ExpandedText kSexPrompt("sex ");
+constexpr ExpandedText kSexAgain("sex should be F or M \n");
+constexpr ExpandedText kWeightPrompt("enter weight ");
+constexpr ExpandedText kAgePrompt("enter age ");
+
+// "-2147483648"
+constexpr std::size_t kMaxAgeText =
+    std::numeric_limits<std::int32_t>::digits10 + 2;
+
+// The texts of a record's line and the least width of each.
+struct Field {
+  std::string_view text;
+  std::size_t width;
+};
+
+// The weight and age written out, held while the line is built from them.
+class FieldTexts {
+ public:
+  explicit FieldTexts(const Studrec& record)
+      : weightEnd_(writeWeight(record.weight, weight_)),
+        ageEnd_(std::to_chars(age_, age_ + sizeof age_, record.age).ptr),
+        fields_{{{record.name, 25},
+                 {std::string_view(&record.sex, 1), 1},
+                 {std::string_view(weight_, weightEnd_), 5},
+                 {std::string_view(age_, ageEnd_), 2}}} {}
+  FieldTexts(const FieldTexts&) = delete;
+  FieldTexts& operator=(const FieldTexts&) = delete;
+
+  const std::array<Field, 4>& fields() const { return fields_; }
+
+ private:
+  char weight_[kMaxWeightText];
+  char* weightEnd_;
+  char age_[kMaxAgeText];
+  char* ageEnd_;
+  std::array<Field, 4> fields_;
+};
+
+// The line as pieces, each field's text and then the blanks that fill it,
+// for `use`: a line too long for the buffer is written from where its
+// pieces lie.
 template <typename Use>
-void layOut(const Studrec& record, Use use) {
+void asPieces(const std::array<Field, 4>& fields, Use use) {
   static constexpr std::string_view kBlanks = "                         ";
-  auto fill = [](std::string_view text, std::size_t width) {
-    return kBlanks.substr(0, width - std::min(width, text.size()));
-  };
-  const std::string weight = formatWeight(record.weight);
-  const std::string age = std::to_string(record.age);
-  const std::string_view pieces[] = {
-      record.name, fill(record.name, 25), std::string_view(&record.sex, 1),
-      weight,      fill(weight, 5),       age,
-      fill(age, 2)};
+  std::array<std::string_view, 8> pieces;
+  std::size_t n = 0;
+  for (const Field& f : fields) {
+    pieces[n++] = f.text;
+    pieces[n++] = kBlanks.substr(0, f.width - std::min(f.width, f.text.size()));
+  }
   use(std::span<const std::string_view>(pieces));
+}
+
+// The most that a line needs beyond the name's field, for layOut().
+constexpr std::size_t kRestRoom = 1 + kMaxWeightText + kMaxAgeText;
+
+// The line laid out straight at `out`, which has room for the name's field
+// and kRestRoom more; returns its end. Each field's width is filled with
+// blanks first and its text written over them, so no text needs measuring
+// before it is written.
+char* layOut(const Studrec& record, char* out) {
+  std::memset(out, ' ', 25);
+  std::copy(record.name.begin(), record.name.end(), out);
+  out += std::max<std::size_t>(record.name.size(), 25);
+  *out++ = record.sex;
+  std::memset(out, ' ', 5);
+  out = std::max(writeWeight(record.weight, out), out + 5);
+  std::memset(out, ' ', 2);
+  return std::max(std::to_chars(out, out + kMaxAgeText, record.age).ptr,
+                  out + 2);
 }
 
 }  // namespace
 
 bool Studrec::readFromConsole(Console& console) {
-  console.say("\nEnter name ");
+  console.sayExpanded(kNamePrompt.view());
   if (!console.readLine("name", name)) return false;
   upperCase(name);
   for (;;) {
-    console.say("sex ");
+    console.sayExpanded(kSexPrompt.view());
     if (!console.readChar("sex", sex)) return false;
     console.dropChar();
     sex = upperLetter(sex);
     if (sex == 'F' || sex == 'M') break;
-    console.say("sex should be F or M \n");
+    console.sayExpanded(kSexAgain.view());
   }
-  console.say("enter weight ");
+  console.sayExpanded(kWeightPrompt.view());
   if (!console.readNumber("weight", weight)) return false;
   console.dropChar();
-  console.say("enter age ");
+  console.sayExpanded(kAgePrompt.view());
   if (!console.readInteger("age", age)) return false;
   console.dropChar();
   return true;
 }
 
 void Studrec::writeRecord(TextOutput& stream) const {
-  layOut(*this, [&](std::span<const std::string_view> pieces) {
+  std::size_t room = std::max<std::size_t>(name.size(), 25) + kRestRoom;
+  if (char* out = stream.lineRoom(room)) {
+    stream.endLine(layOut(*this, out));
+    return;
+  }
+  FieldTexts texts(*this);
+  asPieces(texts.fields(), [&](std::span<const std::string_view> pieces) {
     stream.writeLine(pieces);
   });
 }
@@ -65,8 +131,9 @@ void upperCase(std::string& text) {
 }
 
 std::string recordLine(const Studrec& record) {
+  FieldTexts texts(record);
   std::string line;
-  layOut(record, [&](std::span<const std::string_view> pieces) {
+  asPieces(texts.fields(), [&](std::span<const std::string_view> pieces) {
     for (std::string_view piece : pieces) line += piece;
   });
   return line;

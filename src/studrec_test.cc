@@ -1,6 +1,9 @@
 #include "studrec.h"
 
+#include <cfloat>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "console.h"
 #include "gtest/gtest.h"
@@ -75,6 +78,38 @@ TEST(WriteRecord, WritesTheLineAndItsEndInOneWrite) {
   record("ANN LEE", 'F', 55.5f, 30).writeRecord(out);
   EXPECT_EQ(pipe.writes(),
             std::vector<std::string>{"ANN LEE                  F55.5030\r\n"});
+}
+
+// A line that fits the buffer is laid out in place, a longer one goes out
+// from its pieces: both must give recordLine() in one write, across the
+// widths where a field starts to push the next one and across the name
+// lengths where the line stops fitting.
+TEST(WriteRecord, LaysOutInPlaceTheLineOfItsPieces) {
+  const std::string_view names[] = {"", "A", std::string_view("N\0L", 3)};
+  const std::size_t nameSizes[] = {0,   1,   24,  25,  26,  440, 450, 455,
+                                   456, 460, 470, 480, 508, 509, 510, 600};
+  const float weights[] = {0.0f,     -0.0f,     5.5f,    9.99f, -9.99f,
+                           99.99f,   -99.99f,   123.45f, 1e19f, -FLT_MAX,
+                           INFINITY, -INFINITY, NAN};
+  const std::int32_t ages[] = {0, 7, 10, -9, -10, 100, -2147483647 - 1};
+  std::vector<Studrec> records;
+  for (std::string_view name : names)
+    records.push_back(record(std::string(name), 'F', 1.0f, 1));
+  for (std::size_t size : nameSizes) {
+    for (float weight : weights) {
+      for (std::int32_t age : ages) {
+        records.push_back(record(std::string(size, 'N'), 'M', weight, age));
+      }
+    }
+  }
+  for (const Studrec& r : records) {
+    SCOPED_TRACE(recordLine(r).substr(r.name.size()));
+    PacketPipe pipe;
+    TextOutput out(pipe.writeEnd());
+    r.writeRecord(out);
+    EXPECT_EQ(pipe.writes(), std::vector<std::string>{recordLine(r) + "\r\n"})
+        << r.name.size();
+  }
 }
 
 TEST(ReadFromConsole, KeepsFieldsThatNoAnswerReplaced) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -44,6 +45,30 @@ class TextOutput {
   // them with whatever was buffered to the system in a single write, however
   // long the line. The system may still take a long line in several parts.
   void writeLine(std::span<const std::string_view> pieces);
+  // Text whose line feeds are already CR LF, as in an ExpandedText: copied
+  // as it stands, with no search for line feeds.
+  void writeExpanded(std::string_view text) {
+    if (text.size() < kBufferSize - used_) {
+      std::memcpy(buffer_ + used_, text.data(), text.size());
+      used_ += text.size();
+    } else {
+      writePlain(text);
+    }
+  }
+  // A line laid out in place, without pieces: where its `size` bytes go,
+  // with room for the line end after them, or nullptr when the buffer has
+  // no such room (writeLine() then takes the line).
+  char* lineRoom(std::size_t size) {
+    return size + 2 <= kBufferSize - used_ ? buffer_ + used_ : nullptr;
+  }
+  // Ends the line laid out from lineRoom() up to `end` and hands it, with
+  // whatever was buffered before it, to the system in a single write.
+  void endLine(char* end) {
+    *end++ = '\r';
+    *end++ = '\n';
+    used_ = static_cast<std::size_t>(end - buffer_);
+    flush();
+  }
   // Hands everything buffered to the system. False once the stream is bad.
   bool flush();
 
@@ -57,7 +82,7 @@ class TextOutput {
   bool atLineStart() const { return last_ == '\n'; }
 
  private:
-  // Text without line feeds.
+  // Copies `text` as it stands, handing the buffer over each time it fills.
   void writePlain(std::string_view text);
   // Notes that `data` went to the system.
   void wrote(const char* data, std::size_t size);
@@ -77,6 +102,25 @@ class TextOutput {
   std::uint64_t whole_ = 0;
   std::size_t used_ = 0;
   char buffer_[kBufferSize];
+};
+
+// Text with each line feed written as CR LF once, at compile time, for a
+// stream's writeExpanded(): prompts, which a scripted run writes millions of
+// times.
+template <std::size_t N>
+class ExpandedText {
+ public:
+  consteval explicit ExpandedText(const char (&text)[N]) {
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+      if (text[i] == '\n') text_[size_++] = '\r';
+      text_[size_++] = text[i];
+    }
+  }
+  constexpr std::string_view view() const { return {text_, size_}; }
+
+ private:
+  char text_[2 * N] = {};
+  std::size_t size_ = 0;
 };
 
 #endif  // STUDREC_TEXT_OUTPUT_H_

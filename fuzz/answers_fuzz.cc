@@ -120,7 +120,7 @@ void readAnswers(std::string_view input, std::size_t readSize,
       FUZZ_CHECK(!ok && console.failure() == failure, "after %s: %s",
                  failure.c_str(), console.failure().c_str());
     } else if (!ok) {
-      FUZZ_CHECK(console.failed(), "a read failed without a reason");
+      FUZZ_CHECK(console.answerFailed(), "a read failed without a reason");
       checkFailure(console, what);
       failure = console.failure();
     }

@@ -73,18 +73,9 @@ class LineBuilder {
 
 void Console::say(std::string_view text) { out_.write(text); }
 
-bool Console::readLine(std::string_view what, std::string& target) {
-  if (cannotRead(what)) return false;
+bool Console::readAnyLine(std::string_view what, std::string& target) {
+  if (cannotRead()) return noteCannotRead(what);
   try {
-    // Most lines end within what is buffered: copied straight into the
-    // target, they reuse its storage instead of building a new string.
-    std::string_view first = in_.buffered();
-    std::size_t firstEnd = first.find('\n');
-    if (firstEnd != std::string_view::npos) {
-      target.assign(first.substr(0, firstEnd));
-      in_.consume(firstEnd + 1);
-      return true;
-    }
     LineBuilder line;
     bool any = false;
     for (std::string_view chunk = in_.buffered(); !chunk.empty();
@@ -108,40 +99,10 @@ bool Console::readLine(std::string_view what, std::string& target) {
   }
 }
 
-bool Console::readChar(std::string_view what, char& target) {
-  if (cannotRead(what)) return false;
-  int c = in_.get();
-  if (c == TextInput::kEnd) return failAtEnd(what);
-  target = static_cast<char>(c);
-  return true;
-}
-
-bool Console::readInteger(std::string_view what, std::int32_t& target) {
-  return readParsed(what, Token::integer, quickInteger, parseInteger, target);
-}
-
-bool Console::readNumber(std::string_view what, float& target) {
-  return readParsed(what, Token::number, quickNumber, parseNumber, target);
-}
-
-template <typename Parsed, typename Value>
-bool Console::readParsed(std::string_view what, Token kind,
-                         QuickParse<Value> (*quick)(std::string_view),
-                         Parsed (*parse)(std::string_view), Value& target) {
-  if (cannotRead(what)) return false;
-  // Nearly every answer lies whole in the buffer and is read where it lies.
-  QuickParse<Value> fast = quick(in_.buffered());
-  if (fast.length != 0) {
-    target = fast.value;
-    in_.consume(fast.length);
-    return true;
-  }
-  return readScanned(what, kind, parse, target);
-}
-
 template <typename Parsed, typename Value>
 bool Console::readScanned(std::string_view what, Token kind,
                           Parsed (*parse)(std::string_view), Value& target) {
+  if (cannotRead()) return noteCannotRead(what);
   TokenSpace space;
   Parsed parsed = parse(scan(kind, space));
   if (parsed.error == NumberError::notANumber && in_.ended()) {
@@ -154,9 +115,12 @@ bool Console::readScanned(std::string_view what, Token kind,
   return true;
 }
 
-void Console::dropChar() {
-  if (!failed()) in_.get();
-}
+// The two instances the inline readers call.
+template bool Console::readScanned(std::string_view, Token,
+                                   IntegerParse (*)(std::string_view),
+                                   std::int32_t&);
+template bool Console::readScanned(std::string_view, Token,
+                                   FloatParse (*)(std::string_view), float&);
 
 std::string_view Console::scan(Token kind, TokenSpace& space) {
   std::size_t size = 0;
@@ -210,13 +174,8 @@ std::string_view Console::scan(Token kind, TokenSpace& space) {
   return std::string_view(space.data(), size);
 }
 
-bool Console::cannotRead(std::string_view what) {
-  if (failed()) return true;
-  if (in_.ended()) {
-    failAtEnd(what);
-    return true;
-  }
-  return false;
+bool Console::noteCannotRead(std::string_view what) {
+  return answerFailed() ? false : failAtEnd(what);
 }
 
 bool Console::fail(std::string_view what, std::string_view why) {

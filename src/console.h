@@ -1,8 +1,18 @@
 // The console dialogue: prompts out, answers in. Each answer reader stores
-// into its target only an answer it could read whole. A read that fails, or
-// that meets the end of input, leaves the console failed for good: every
-// later read fails at once and consumes nothing. An answer that was complete
-// when the input ended is still stored (and its read succeeds).
+// into its target only an answer it could read whole.
+//
+// Two states end the reading, and each lasts for the rest of the run:
+// - The input ended: a read met the end of input, or a read from the system
+//   failed. The answer under way is still stored if it was complete then
+//   (digits followed by the end, say), and its read succeeds.
+// - An answer failed: a read could not store its answer, because it was
+//   bad or because the input had already ended; failure() says which.
+// Once the input has ended, the next read fails with "end of input" (or the
+// read error). Once an answer failed, every later read fails at once,
+// consumes nothing and leaves failure() as it is.
+//
+// The common answers are read by the inline paths below without a call;
+// each leaves every other case to the general reader in console.cc.
 #ifndef STUDREC_CONSOLE_H_
 #define STUDREC_CONSOLE_H_
 
@@ -13,9 +23,8 @@
 
 #include "number_parse.h"
 #include "quick_answers.h"
+#include "text_input.h"
 #include "text_output.h"
-
-class TextInput;
 
 class Console {
  public:
@@ -27,23 +36,39 @@ class Console {
 
   // Each reader names the answer (`what`: "age") for failure().
   // Line answer: everything up to the next line feed, which is dropped.
-  bool readLine(std::string_view what, std::string& target);
+  bool readLine(std::string_view what, std::string& target) {
+    return readBufferedLine(target) || readAnyLine(what, target);
+  }
   // Character answer: the next character, white space and line feeds too.
-  bool readChar(std::string_view what, char& target);
+  bool readChar(std::string_view what, char& target) {
+    if (cannotRead()) return noteCannotRead(what);
+    int c = in_.get();
+    if (c == TextInput::kEnd) return failAtEnd(what);
+    target = static_cast<char>(c);
+    return true;
+  }
   // Integer answer: white space, an optional sign, white space again, then
   // decimal digits up to the first character that is not one.
-  bool readInteger(std::string_view what, std::int32_t& target);
+  bool readInteger(std::string_view what, std::int32_t& target) {
+    return readQuick(quickInteger, target) ||
+           readScanned(what, Token::integer, parseInteger, target);
+  }
   // Number answer: as an integer answer, then an optional "." and fraction
   // digits and an optional exponent ("e", optional sign, digits).
-  bool readNumber(std::string_view what, float& target);
-  // Reads one character and throws it away; meeting the end of input here
-  // fails the console but is not a failed answer.
-  void dropChar();
+  bool readNumber(std::string_view what, float& target) {
+    return readQuick(quickNumber, target) ||
+           readScanned(what, Token::number, parseNumber, target);
+  }
+  // Reads one character and throws it away. Meeting the end of input here
+  // ends the input, but no answer failed.
+  void dropChar() {
+    if (!answerFailed()) in_.get();
+  }
 
-  // Whether an answer could not be read (the end of input alone is not yet
-  // a failure: the next read is), and why, e.g. "cannot read the age: out
-  // of range".
-  bool failed() const { return !failure_.empty(); }
+  bool inputEnded() const { return in_.ended(); }
+  bool answerFailed() const { return !failure_.empty(); }
+  // Why the answer failed, e.g. "cannot read the age: out of range"; empty
+  // while none has.
   const std::string& failure() const { return failure_; }
 
  private:
@@ -51,21 +76,45 @@ class Console {
   // Room for the most an answer is collected to: digits up to one past the
   // limit, two signs, a point and an "e".
   using TokenSpace = std::array<char, kMaxDigits + 5>;
-  // Takes the characters that can belong to the answer, white space aside,
-  // into `space`.
-  std::string_view scan(Token kind, TokenSpace& space);
-  // An integer or number answer into `target`: read by `quick` where it
-  // can, else by readScanned().
-  template <typename Parsed, typename Value>
-  bool readParsed(std::string_view what, Token kind,
-                  QuickParse<Value> (*quick)(std::string_view),
-                  Parsed (*parse)(std::string_view), Value& target);
+
+  bool cannotRead() const { return answerFailed() || inputEnded(); }
+  // Fails the read that cannotRead() refused; false.
+  bool noteCannotRead(std::string_view what);
+
+  // A line that ends within what is buffered, into a target that holds it
+  // without growing (so nothing can fail); false leaves the line unread.
+  bool readBufferedLine(std::string& target) {
+    if (cannotRead()) return false;
+    std::string_view ahead = in_.buffered();
+    std::size_t size = ahead.find('\n');
+    if (size == std::string_view::npos || size > target.capacity()) {
+      return false;
+    }
+    target.assign(ahead.data(), size);
+    in_.consume(size + 1);
+    return true;
+  }
+  // The general line reader: any length, across reads, out of memory.
+  bool readAnyLine(std::string_view what, std::string& target);
+
+  // An integer or number answer read by `quick` where it lies in the
+  // buffer; false leaves it unread.
+  template <typename Value>
+  bool readQuick(QuickParse<Value> (*quick)(std::string_view), Value& target) {
+    if (cannotRead()) return false;
+    QuickParse<Value> read = quick(in_.buffered());
+    if (read.length == 0) return false;
+    target = read.value;
+    in_.consume(read.length);
+    return true;
+  }
   // The general path: the answer scanned, then parsed.
   template <typename Parsed, typename Value>
   bool readScanned(std::string_view what, Token kind,
                    Parsed (*parse)(std::string_view), Value& target);
-  // True, with the failure noted, when nothing more can be read.
-  bool cannotRead(std::string_view what);
+  // Takes the characters that can belong to the answer, white space aside,
+  // into `space`.
+  std::string_view scan(Token kind, TokenSpace& space);
   bool fail(std::string_view what, std::string_view why);
   bool failAtEnd(std::string_view what);
 

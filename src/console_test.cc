@@ -201,6 +201,8 @@ TEST_F(ConsoleTest, AFailedReadFailsEveryLaterReadWithoutConsuming) {
   feed({"abc\nAnn\n"});
   std::int32_t age = 3;
   EXPECT_FALSE(console_.readInteger("age", age));
+  EXPECT_TRUE(console_.answerFailed());
+  EXPECT_FALSE(console_.inputEnded());
   std::string name = "kept";
   char sex = 'F';
   float weight = 1.5f;
@@ -220,13 +222,16 @@ TEST_F(ConsoleTest, AnAnswerCompleteAtTheEndIsStoredAndTheNextFails) {
   std::int32_t age = 0;
   ASSERT_TRUE(console_.readInteger("age", age));
   EXPECT_EQ(age, 21);
-  EXPECT_TRUE(console_.failure().empty());
+  EXPECT_TRUE(console_.inputEnded());
+  EXPECT_FALSE(console_.answerFailed());
   // The dropped character meets the end too, and that is no failure...
   console_.dropChar();
+  EXPECT_FALSE(console_.answerFailed());
   EXPECT_TRUE(console_.failure().empty());
   // ...but there is no next answer.
   std::string name;
   EXPECT_FALSE(console_.readLine("name", name));
+  EXPECT_TRUE(console_.answerFailed());
   EXPECT_EQ(console_.failure(), "cannot read the name: end of input");
 }
 

@@ -3,7 +3,9 @@
 // is a count line and record lines in the record layout, no more of them
 // than the count; the dialogue succeeds exactly when every record was
 // written; standard output is the dialogue's prompts in their order, ending
-// at the prompt of the answer that failed.
+// at the prompt of the answer that failed. And the quick reads agree with
+// the general readers: the same input read a byte at a time, which leaves
+// the answers to the general readers, gives the same dialogue.
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -183,29 +185,62 @@ Prompts readPrompts(std::string_view out) {
   return p;
 }
 
+// What a whole dialogue gave: how it ended, standard output and store.dat.
+struct Dialogue {
+  bool ok;
+  std::string error, out, file;
+};
+
+Dialogue runDialogue(std::string_view input, std::size_t readSize) {
+  static MemoryFile screen("stdout"), store("store.dat");
+  screen.clear();
+  store.clear();
+  Dialogue d;
+  {
+    FuzzInput source(input, readSize);
+    TextOutput out(screen.fd());
+    TextInput in(source.fd(), &out);
+    Console console(in, out);
+    TextOutput file(store.fd());
+    Entry entry = enterRecords(console, file, d.error);
+    FUZZ_CHECK(entry != Entry::writeFailed, "a write to memory failed");
+    d.ok = entry == Entry::complete;
+    FUZZ_CHECK(file.flush() && out.flush(), "a write to memory failed");
+  }
+  d.out = screen.content();
+  d.file = store.content();
+  return d;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size < 1) return 0;
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  static MemoryFile screen("stdout"), store("store.dat");
-  screen.clear();
-  store.clear();
-  bool ok;
-  std::string error;
-  {
-    FuzzInput source(input, readSizeFrom(data[0]));
-    TextOutput out(screen.fd());
-    TextInput in(source.fd(), &out);
-    Console console(in, out);
-    TextOutput file(store.fd());
-    Entry entry = enterRecords(console, file, error);
-    FUZZ_CHECK(entry != Entry::writeFailed, "a write to memory failed");
-    ok = entry == Entry::complete;
-    FUZZ_CHECK(file.flush() && out.flush(), "a write to memory failed");
+  const std::size_t readSize = readSizeFrom(data[0]);
+  const Dialogue d = runDialogue(input, readSize);
+  // The quick reads take an answer only when it lies whole in the buffer,
+  // with the character after it. Read one byte at a time, only an empty line
+  // ever does, so nearly every answer takes the general readers; without a
+  // byte 26, whose effect depends on where a read ends, the dialogue must
+  // come out the same.
+  if (readSize != 1 && input.find('\x1a') == std::string_view::npos) {
+    const Dialogue general = runDialogue(input, 1);
+    FUZZ_CHECK(general.ok == d.ok && general.error == d.error,
+               "read at %zu bytes: %s; at 1 byte: %s", readSize,
+               d.error.c_str(), general.error.c_str());
+    FUZZ_CHECK(general.file == d.file,
+               "store.dat differs between reads of %zu bytes and of 1",
+               readSize);
+    FUZZ_CHECK(general.out == d.out,
+               "standard output differs between reads of %zu bytes and of 1",
+               readSize);
   }
-  const std::string out = screen.content(), file = store.content();
+  const bool ok = d.ok;
+  const std::string& error = d.error;
+  const std::string& out = d.out;
+  const std::string& file = d.file;
 
   std::vector<std::string_view> lines;
   FUZZ_CHECK(splitLines(file, lines), "store.dat is not CR LF lines");

@@ -1,7 +1,11 @@
-// Reads generated decimal answers (default 10,000,000; the count may be
-// given as the only argument) with parseNumber and with the reference, on
-// all cores, and reports the answers checked and those that differ. Exits
-// 1 on any difference.
+// Checks the number reader on all cores and exits 1 on any difference:
+// - generated decimal answers (default 10,000,000; the count may be given
+//   as the only argument), read by parseNumber and by the reference, and by
+//   the quick read where it takes them;
+// - every answer the quick reads can take: one to seven digits with or
+//   without a point, and one to nine digits for an integer, each bare, with
+//   "-" and with "+", read quickly and by the general reader.
+// Reports the answers checked and those that differ.
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -10,13 +14,18 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "generated_answers.h"
 #include "number_parse.h"
 #include "on_all_cores.h"
+#include "quick_answers.h"
 #include "reference.h"
 
 namespace {
+
+constexpr int kShown = 10;
 
 std::string describe(const FloatParse& p) {
   char text[64];
@@ -26,23 +35,57 @@ std::string describe(const FloatParse& p) {
   return text;
 }
 
-}  // namespace
+bool same(const FloatParse& a, const FloatParse& b) {
+  return a.error == b.error && std::bit_cast<std::uint32_t>(a.value) ==
+                                   std::bit_cast<std::uint32_t>(b.value);
+}
 
-int main(int argc, char** argv) {
-  std::uint64_t count = 10'000'000;
-  if (argc > 1) count = std::strtoull(argv[1], nullptr, 10);
+// Counts differences and prints the first few.
+class Differences {
+ public:
+  void report(const std::string& answer, const std::string& got,
+              const std::string& want) {
+    if (count_.fetch_add(1) >= kShown) return;
+    std::lock_guard<std::mutex> lock(printing_);
+    std::printf("\"%.80s%s\" (%zu chars): got %s, want %s\n", answer.c_str(),
+                answer.size() > 80 ? "..." : "", answer.size(), got.c_str(),
+                want.c_str());
+  }
+  std::uint64_t count() const { return count_.load(); }
+
+ private:
+  std::atomic<std::uint64_t> count_{0};
+  std::mutex printing_;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// The answer read quickly as it would lie in the buffer, followed by a line
+// end; `taken` says whether the quick read took it whole. (One that stops
+// early reads a shorter answer, at a character where the general scan stops
+// too.)
+FloatParse quickRead(const std::string& answer, bool& taken) {
+  QuickParse<float> quick = quickNumber(answer + "\n");
+  taken = quick.length != 0 && quick.length == answer.size();
+  return {quick.value, NumberError::none};
+}
+
+bool checkGenerated(std::uint64_t count) {
   constexpr std::uint64_t kChunk = 4096;
-  constexpr int kShown = 10;
   std::atomic<std::uint64_t> nextChunk{0};
-  std::atomic<std::uint64_t> differing{0};
   std::atomic<std::uint64_t> rejected{0};
   std::atomic<std::uint64_t> overThousandChars{0};
-  std::mutex printing;
+  std::atomic<std::uint64_t> quick{0};
+  Differences differing;
   auto start = std::chrono::steady_clock::now();
 
   auto work = [&] {
     std::uint64_t mineRejected = 0;
     std::uint64_t mineOverThousand = 0;
+    std::uint64_t mineQuick = 0;
     for (;;) {
       std::uint64_t begin = nextChunk.fetch_add(kChunk);
       if (begin >= count) break;
@@ -53,34 +96,138 @@ int main(int argc, char** argv) {
         FloatParse want = referenceNumber(answer);
         mineRejected += want.error != NumberError::none;
         mineOverThousand += answer.size() > 1000;
-        if (got.error == want.error &&
-            std::bit_cast<std::uint32_t>(got.value) ==
-                std::bit_cast<std::uint32_t>(want.value)) {
-          continue;
+        if (!same(got, want)) {
+          differing.report(answer, describe(got), describe(want));
         }
-        if (differing.fetch_add(1) < kShown) {
-          std::lock_guard<std::mutex> lock(printing);
-          std::printf("answer %llu (%zu chars) \"%.80s%s\": got %s, want %s\n",
-                      static_cast<unsigned long long>(i), answer.size(),
-                      answer.c_str(), answer.size() > 80 ? "..." : "",
-                      describe(got).c_str(), describe(want).c_str());
+        bool taken = false;
+        FloatParse fast = quickRead(answer, taken);
+        if (!taken) continue;
+        ++mineQuick;
+        if (!same(fast, want)) {
+          differing.report(answer, "quickly " + describe(fast), describe(want));
         }
       }
     }
     rejected += mineRejected;
     overThousandChars += mineOverThousand;
+    quick += mineQuick;
   };
   unsigned threads = onAllCores(work);
-
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-          .count();
   std::printf(
-      "%llu answers checked (%llu rejected, %llu over 1000 characters), %llu "
-      "differ (%u threads, %.1f s)\n",
+      "%llu generated answers checked (%llu rejected, %llu over 1000 "
+      "characters, %llu read quickly), %llu differ (%u threads, %.1f s)\n",
       static_cast<unsigned long long>(count),
       static_cast<unsigned long long>(rejected.load()),
       static_cast<unsigned long long>(overThousandChars.load()),
-      static_cast<unsigned long long>(differing.load()), threads, seconds);
-  return differing.load() == 0 ? 0 : 1;
+      static_cast<unsigned long long>(quick.load()),
+      static_cast<unsigned long long>(differing.count()), threads,
+      secondsSince(start));
+  return differing.count() == 0;
+}
+
+// One block of typed answers: `digits` digits, every value from `begin` to
+// `end` written with leading zeros, the point before digit `point` (none
+// when point < 0), after `sign`.
+struct Block {
+  int digits;
+  int point;
+  char sign;
+  std::uint64_t begin, end;
+};
+
+std::vector<Block> blocks(int maxDigits, bool points) {
+  constexpr std::uint64_t kBlock = 1 << 16;
+  std::vector<Block> all;
+  std::uint64_t limit = 1;
+  for (int digits = 1; digits <= maxDigits; ++digits) {
+    limit *= 10;
+    for (int point = -1; point <= (points ? digits : -1); ++point) {
+      for (char sign : {'\0', '-', '+'}) {
+        for (std::uint64_t b = 0; b < limit; b += kBlock) {
+          all.push_back({digits, point, sign, b,
+                         b + kBlock < limit ? b + kBlock : limit});
+        }
+      }
+    }
+  }
+  return all;
+}
+
+std::string typedAnswer(const Block& block, std::uint64_t value) {
+  std::string text(static_cast<std::size_t>(block.digits), '0');
+  for (int i = block.digits - 1; i >= 0; --i, value /= 10) {
+    text[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+  }
+  if (block.point >= 0) {
+    text.insert(static_cast<std::size_t>(block.point), 1, '.');
+  }
+  if (block.sign != '\0') text.insert(text.begin(), block.sign);
+  return text;
+}
+
+// Runs `check` on every answer of `all`, on all cores; the answers checked.
+template <typename Check>
+std::uint64_t sweep(const std::vector<Block>& all, const Check& check) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::uint64_t> checked{0};
+  onAllCores([&] {
+    std::uint64_t mine = 0;
+    for (std::size_t i = next++; i < all.size(); i = next++) {
+      for (std::uint64_t v = all[i].begin; v < all[i].end; ++v) {
+        check(typedAnswer(all[i], v));
+        ++mine;
+      }
+    }
+    checked += mine;
+  });
+  return checked.load();
+}
+
+bool checkTyped() {
+  Differences differing;
+  auto start = std::chrono::steady_clock::now();
+  std::uint64_t numbers = sweep(blocks(7, true), [&](const std::string& a) {
+    bool taken = false;
+    FloatParse fast = quickRead(a, taken);
+    FloatParse general = parseNumber(a);
+    // The quick read must not stop where the general scan goes on, nor
+    // take an answer that reaches the end of the buffer.
+    bool leaves = quickNumber(a).length == 0;
+    for (const char* more : {"0\n", ".\n", "e\n", "E1\n"}) {
+      leaves = leaves && quickNumber(a + more).length != a.size();
+    }
+    bool takes = general.error == NumberError::none;
+    if (taken != takes || (taken && !same(fast, general)) || !leaves) {
+      differing.report(a, taken ? "quickly " + describe(fast) : "not taken",
+                       describe(general));
+    }
+  });
+  std::uint64_t integers = sweep(blocks(9, false), [&](const std::string& a) {
+    QuickParse<std::int32_t> fast = quickInteger(a + "\n");
+    IntegerParse general = parseInteger(a);
+    bool leaves = quickInteger(a).length == 0 &&
+                  quickInteger(a + "0\n").length != a.size();
+    if (fast.length != a.size() || general.error != NumberError::none ||
+        fast.value != general.value || !leaves) {
+      differing.report(a, "quickly " + std::to_string(fast.value),
+                       std::to_string(general.value));
+    }
+  });
+  std::printf(
+      "%llu typed numbers and %llu typed integers read quickly and by the "
+      "general reader, %llu differ (%.1f s)\n",
+      static_cast<unsigned long long>(numbers),
+      static_cast<unsigned long long>(integers),
+      static_cast<unsigned long long>(differing.count()), secondsSince(start));
+  return differing.count() == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::uint64_t count = 10'000'000;
+  if (argc > 1) count = std::strtoull(argv[1], nullptr, 10);
+  bool generated = checkGenerated(count);
+  bool typed = checkTyped();
+  return generated && typed ? 0 : 1;
 }

@@ -72,6 +72,26 @@ TEST(UpperCase, OnlyLettersAToZUpToTheFirstZeroByte) {
   }
 }
 
+// Every byte value at every place of a name longer than two words, with a
+// zero byte before, at and after it: only a to z up to the first zero.
+TEST(UpperCase, EveryByteEverywhere) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t at = 0; at < 19; ++at) {
+      for (std::size_t zero : {std::size_t{3}, at, std::size_t{19}}) {
+        std::string name(19, 'q');
+        name[at] = static_cast<char>(byte);
+        if (zero < name.size()) name[zero] = '\0';
+        std::string want = name;
+        for (std::size_t i = 0; i < want.size() && want[i] != '\0'; ++i) {
+          if (want[i] >= 'a' && want[i] <= 'z') want[i] -= 'a' - 'A';
+        }
+        upperCase(name);
+        EXPECT_EQ(name, want) << byte << " at " << at << ", zero at " << zero;
+      }
+    }
+  }
+}
+
 TEST(WriteRecord, WritesTheLineAndItsEndInOneWrite) {
   PacketPipe pipe;
   TextOutput out(pipe.writeEnd());

@@ -24,8 +24,9 @@ char* writeBackwards(char* end, std::uint64_t value) {
 
 // The decimal digits of m * 2^e (m < 2^24, e <= 104, so below 2^128),
 // rounded to kKeptDigits significant digits with ties to even, the rest
-// written as '0'. Returns the length written into `out`.
-int writeHuge(char* out, std::uint32_t m, int e) {
+// written as '0'. Returns the length written into `out`. Kept out of line,
+// so that the common weights do not pay for its registers and stack.
+[[gnu::noinline]] int writeHuge(char* out, std::uint32_t m, int e) {
   // Little-endian 32-bit limbs of m * 2^e.
   std::uint32_t limbs[5] = {};
   int word = e / 32;
@@ -101,16 +102,16 @@ char* writeWeight(float weight, char* out) {
   if (negative) *out++ = '-';
   // The bound for to_chars: no integer part has more than 39 digits.
   char* const end = out + (kMaxWeightText - 4);
-  std::uint64_t cents = 0;
+  std::uint32_t cents = 0;
   if (e < 0) {
     // Hundredths: m * 100 < 2^31, so from 2^-32 down every value is less
     // than half a hundredth.
-    std::uint64_t scaled = std::uint64_t{m} * 100;
+    std::uint32_t scaled = m * 100;
     int k = -e;
     if (k < 32) {
       cents = scaled >> k;
-      std::uint64_t rest = scaled & ((std::uint64_t{1} << k) - 1);
-      std::uint64_t half = std::uint64_t{1} << (k - 1);
+      std::uint32_t rest = scaled & ((std::uint32_t{1} << k) - 1);
+      std::uint32_t half = std::uint32_t{1} << (k - 1);
       if (rest > half || (rest == half && (cents & 1) != 0)) ++cents;
     }
     out = std::to_chars(out, end, cents / 100).ptr;
@@ -120,9 +121,10 @@ char* writeWeight(float weight, char* out) {
   } else {
     out += writeHuge(out, m, e);
   }
+  std::uint32_t hundredths = cents % 100;
   *out++ = '.';
-  *out++ = static_cast<char>('0' + cents % 100 / 10);
-  *out++ = static_cast<char>('0' + cents % 10);
+  *out++ = static_cast<char>('0' + hundredths / 10);
+  *out++ = static_cast<char>('0' + hundredths % 10);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "quick_answers.h"
 #include "text_output.h"
 #include "weight_format.h"
 
@@ -16,11 +17,50 @@ namespace {
 
 char upperLetter(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
+constexpr char kSex[] = "sex ";
+constexpr char kWeight[] = "enter weight ";
+constexpr char kAge[] = "enter age ";
 constexpr ExpandedText kNamePrompt("\nEnter name ");
-constexpr ExpandedText kSexPrompt("sex ");
+constexpr ExpandedText kSexPrompt(kSex);
 constexpr ExpandedText kSexAgain("sex should be F or M \n");
-constexpr ExpandedText kWeightPrompt("enter weight ");
-constexpr ExpandedText kAgePrompt("enter age ");
+constexpr ExpandedText kWeightPrompt(kWeight);
+constexpr ExpandedText kAgePrompt(kAge);
+constexpr ExpandedText kPromptsAfterName(kSex, kWeight, kAge);
+
+// The record's answers after the name prompt in one pass, for the common
+// case: what is buffered holds a name line that fits the name's storage, a
+// sex letter that is accepted, and a weight and an age that the quick reads
+// take, each with the character after it that the dialogue drops. Then the
+// later prompts go out as one text and the fields are stored as the
+// dialogue stores them; no read from the system comes between, so the
+// output is the same. False otherwise, with nothing read or written, and
+// the dialogue asks as usual.
+bool readBufferedAnswers(Studrec& record, Console& console) {
+  std::string_view in = console.buffered();
+  std::size_t nameEnd = in.find('\n');
+  if (nameEnd == std::string_view::npos || nameEnd > record.name.capacity() ||
+      in.size() - nameEnd < 3) {
+    return false;
+  }
+  std::size_t at = nameEnd + 1;
+  char sex = upperLetter(in[at]);
+  if (sex != 'F' && sex != 'M') return false;
+  at += 2;
+  QuickParse<float> weight = quickNumber(in.substr(at));
+  if (weight.length == 0) return false;
+  at += weight.length + 1;
+  QuickParse<std::int32_t> age = quickInteger(in.substr(at));
+  if (age.length == 0) return false;
+  at += age.length + 1;
+  console.sayExpanded(kPromptsAfterName.view());
+  record.name.assign(in.data(), nameEnd);
+  upperCase(record.name);
+  record.sex = sex;
+  record.weight = weight.value;
+  record.age = age.value;
+  console.consume(at);
+  return true;
+}
 
 // "-2147483648"
 constexpr std::size_t kMaxAgeText =
@@ -93,6 +133,7 @@ char* layOut(const Studrec& record, char* out) {
 
 bool Studrec::readFromConsole(Console& console) {
   console.sayExpanded(kNamePrompt.view());
+  if (readBufferedAnswers(*this, console)) return true;
   if (!console.readLine("name", name)) return false;
   upperCase(name);
   for (;;) {

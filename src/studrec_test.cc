@@ -132,6 +132,55 @@ TEST(WriteRecord, LaysOutInPlaceTheLineOfItsPieces) {
   }
 }
 
+// What reading records from `reads` left: the fields, how each read ended,
+// and the prompts.
+std::string readRecords(const std::vector<std::string>& reads) {
+  PacketPipe input, output;
+  PacketPipe::script(input, reads);
+  std::string result;
+  {
+    TextOutput out(output.writeEnd());
+    TextInput in(input.readEnd(), &out);
+    Console console(in, out);
+    Studrec r;
+    r.name.reserve(8);
+    for (int i = 0; i < 3; ++i) {
+      bool ok = r.readFromConsole(console);
+      result += recordLine(r) + (ok ? " ok\n" : " " + console.failure() + "\n");
+    }
+  }
+  for (const std::string& write : output.writes()) result += write;
+  return result;
+}
+
+// A record whose answers all lie in the buffer is read in one pass; read a
+// byte at a time, the same answers take the readers one by one. Both must
+// give the same records, failures and prompts.
+TEST(ReadFromConsole, ReadsBufferedAnswersAsOneByOne) {
+  const std::string inputs[] = {
+      "ann\nm\n70\n20\nbob\nf\n55.5\n30\n",
+      "ann\nx\nf\n70\n20\n",
+      "ann\nfemale\n70\n20\n",
+      "ann\nm\n5e1\n20\n",
+      "ann\nm\n 7\n 21 years\nm\n1\n2\n",
+      "ann\nm\n70\n- 5\n",
+      "ann\nm\n70\n20",
+      "ann\nm\n70\nold\n",
+      std::string("a\0b\nm\n70\n20\n", 13),
+      "a much longer name than before\nm\n70\n20\n",
+      "\nm\n70\n20\n\nF\n-0.5\n-7\n",
+      "ann\nm\n12345678\n1234567890\n",
+      // The character dropped after each answer is one the next could take.
+      "ann\nm7\n70-5\nbob\nf\n1\n2\n",
+  };
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    std::vector<std::string> bytes;
+    for (char c : input) bytes.emplace_back(1, c);
+    EXPECT_EQ(readRecords({input}), readRecords(bytes));
+  }
+}
+
 TEST(ReadFromConsole, KeepsFieldsThatNoAnswerReplaced) {
   PacketPipe input, output;
   PacketPipe::script(input, {"ann\nm\n70\n20\nbob\nf\nheavy\n"});

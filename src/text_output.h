@@ -106,21 +106,32 @@ class TextOutput {
 
 // Text with each line feed written as CR LF once, at compile time, for a
 // stream's writeExpanded(): prompts, which a scripted run writes millions of
-// times.
+// times. Made of one or more string literals, one after the other; N is the
+// room their expansion needs.
 template <std::size_t N>
 class ExpandedText {
  public:
-  consteval explicit ExpandedText(const char (&text)[N]) {
-    for (std::size_t i = 0; i + 1 < N; ++i) {
-      if (text[i] == '\n') text_[size_++] = '\r';
-      text_[size_++] = text[i];
-    }
+  template <std::size_t... Sizes>
+  consteval explicit ExpandedText(const char (&... pieces)[Sizes]) {
+    (append(pieces), ...);
   }
   constexpr std::string_view view() const { return {text_, size_}; }
 
  private:
-  char text_[2 * N] = {};
+  template <std::size_t Size>
+  consteval void append(const char (&text)[Size]) {
+    for (std::size_t i = 0; i + 1 < Size; ++i) {
+      if (text[i] == '\n') text_[size_++] = '\r';
+      text_[size_++] = text[i];
+    }
+  }
+
+  char text_[N] = {};
   std::size_t size_ = 0;
 };
+
+template <std::size_t... Sizes>
+ExpandedText(const char (&... pieces)[Sizes])
+    -> ExpandedText<(... + (2 * Sizes))>;
 
 #endif  // STUDREC_TEXT_OUTPUT_H_

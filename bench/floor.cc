@@ -3,7 +3,7 @@
 // standard input to the end in 512-byte reads, writes `stdout-bytes` to
 // standard output in 512-byte writes, and writes store.dat as a count line
 // and `records` lines of 35 bytes, one write each, spread evenly among the
-// reads as the program's own calls are.
+// reads as the program's own calls are, and syncs store.dat at the end.
 //
 //   studrec_floor RECORDS STDOUT-BYTES < input > /dev/null
 #include <fcntl.h>
@@ -89,5 +89,10 @@ int main(int argc, char** argv) {
   }
   // The read that finds the end of the input.
   while (!ended) ended = ::read(STDIN_FILENO, in, sizeof in) <= 0;
+  // The program syncs store.dat once, before it reports success.
+  if (::fdatasync(file) != 0) {
+    std::perror("studrec_floor: fdatasync");
+    return 1;
+  }
   return ::close(file) == 0 ? 0 : 1;
 }

@@ -36,9 +36,10 @@ inline bool isSpace(char c) {
 }
 
 // Where an answer's white space and sign end; nullptr when the input runs
-// out first.
+// out first. Most answers start with a digit, which is tested first.
 inline const char* skipSpaceAndSign(const char* p, const char* end,
                                     bool& negative) {
+  if (p != end && isDigit(*p)) return p;
   while (p != end && isSpace(*p)) ++p;
   if (p == end) return nullptr;
   negative = *p == '-';
@@ -86,9 +87,10 @@ inline QuickParse<float> quickNumber(std::string_view input) {
     fraction = p - fractionStart;
   }
   count += fraction;
-  // The scan would go on at a digit, a second "." or an exponent.
-  if (count == 0 || count > 7 || p == end || isDigit(*p) || *p == '.' ||
-      *p == 'e' || *p == 'E') {
+  // The scan would go on at a second "." or an exponent (the loops above
+  // stop only at the end or at a character that is no digit).
+  if (count == 0 || count > 7 || p == end || *p == '.' || *p == 'e' ||
+      *p == 'E') {
     return {};
   }
   // Below 10^7 < 2^24 the digits are an exact float, and so is 10^fraction

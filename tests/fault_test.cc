@@ -3,6 +3,7 @@
 // gigabyte. Each fault is made for real, in a child process, and every run is
 // bounded by a timeout.
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -480,6 +481,47 @@ TEST(Fault, SignalIgnoredAtStartStaysIgnored) {
       EXPECT_EQ(r.status, ignored ? 0 : 128 + signalNumber);
       EXPECT_EQ(dir.read("store.dat"), ignored ? first + second : first);
     }
+  }
+}
+
+// A line that takes many writes: store.dat is a pipe, which takes a long
+// line a pipe's buffer at a time as the reader empties it. A signal that
+// arrives while the program waits to write the rest must wait for the line.
+TEST(Fault, SignalWaitsForALineOfManyWrites) {
+  const std::string name(4 * kMiB, 'p');
+  const std::string file = "1\r\n" + upper(name) + "F1.00 2 \r\n";
+  for (int signalNumber : kDeferred) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("store.dat").c_str(), 0666), 0);
+    // Opened first, so that the program's open does not wait for a reader.
+    int reader = open(dir.file("store.dat").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    Running program(dir, {});
+    ASSERT_TRUE(program.send("1\n" + name + "\nf\n1\n2\n"));
+    std::string got;
+    auto readUntil = [&](std::size_t size) {
+      auto deadline = std::chrono::steady_clock::now() + 20s;
+      char buffer[65536];
+      while (got.size() < size && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{reader, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        ssize_t n = read(reader, buffer, sizeof buffer);
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+        // No writer left: the program has ended.
+        if (n == 0) break;
+      }
+    };
+    // Part of the line is through; the program waits to write the rest.
+    readUntil(3 + 100000);
+    program.signal(signalNumber);
+    readUntil(file.size() + 1);
+    close(reader);
+    RunResult r = program.finish();
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 128 + signalNumber);
+    EXPECT_EQ(got.size(), file.size());
+    EXPECT_TRUE(got == file);
   }
 }
 

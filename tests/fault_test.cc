@@ -182,6 +182,7 @@ int promptedWithin(const std::string& file, std::size_t limit) {
 
 std::vector<Record> shortRecords(int count) {
   std::vector<Record> records;
+  records.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     records.push_back({"Student", i % 2 ? 'f' : 'm', "55.5", "55.50", 30});
   }
@@ -192,6 +193,7 @@ std::vector<Record> shortRecords(int count) {
 // gathered write, which the limit cuts short.
 std::vector<Record> longRecords(int count, std::size_t nameSize = 600) {
   std::vector<Record> records;
+  records.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     records.push_back({std::string(nameSize, static_cast<char>('a' + i % 26)),
                        'f', "72", "72.00", 19});

@@ -252,10 +252,13 @@ TEST(Program, SyncsTheFileOnceAndCutsNothing) {
   }
   TempDir dir;
   const std::string trace = dir.file("../trace");
-  RunResult r =
-      runProgram(dir, {.input = input,
-                       .launcher = {"strace", "-f", "-qq", "-o", trace, "-e",
-                                    "trace=fdatasync,fsync,ftruncate,flock"}});
+  RunResult r = runProgram(
+      dir, {.input = input,
+            // LeakSanitizer, where the program is built with it,
+            // cannot run under a tracer.
+            .launcher = {"strace", "-f", "-qq", "-E",
+                         "ASAN_OPTIONS=detect_leaks=0", "-o", trace, "-e",
+                         "trace=fdatasync,fsync,ftruncate,flock"}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.read("store.dat"), file);
   std::ifstream in(trace);

@@ -447,7 +447,10 @@ TEST(Fault, SignalFromOutsideWaitsForTheLineUnderWay) {
       RunResult r = program.finish(60s);
       EXPECT_FALSE(r.timedOut);
       EXPECT_EQ(r.status, 128 + signalNumber);
-      EXPECT_EQ(r.coreDumped, signalNumber == SIGQUIT);
+      // AddressSanitizer turns core dumps off.
+      if (!STUDREC_SANITIZED) {
+        EXPECT_EQ(r.coreDumped, signalNumber == SIGQUIT);
+      }
       const std::string file = dir.read("store.dat");
       ASSERT_EQ(file.size(), whole)
           << "a line cut after " << file.size() - 3 << " of its bytes";

@@ -59,8 +59,9 @@ class TextOutput {
  private:
   // Text without line feeds.
   void writePlain(std::string_view text);
-  // Notes that `data` went to the system.
-  void wrote(const char* data, std::size_t size);
+  // Notes that `data` went to the system; `lineFeeds` when it may hold
+  // some.
+  void wrote(const char* data, std::size_t size, bool lineFeeds);
   // Makes the stream bad with `error`; a regular file that the stream
   // opened is cut back to the end of its last whole line.
   void failWith(int error);

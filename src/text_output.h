@@ -4,9 +4,9 @@
 // whole line over in one write. After the first failed write the stream is
 // bad: it remembers that write's errno and drops all later output.
 //
-// A regular file that the stream opened itself holds only whole lines: it is
-// locked against other streams while open, and when a write fails after part
-// of a line went out, the file is cut back to the end of its last line.
+// A regular file that the stream opened itself is locked against other
+// streams while open, and when a write fails after part of a line went out,
+// the file is cut back to the end of its last whole line.
 #ifndef STUDREC_TEXT_OUTPUT_H_
 #define STUDREC_TEXT_OUTPUT_H_
 

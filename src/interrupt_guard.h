@@ -1,13 +1,14 @@
 // The signals that end a process from outside (SIGHUP, SIGINT, SIGQUIT,
 // SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF) never leave part of
-// a line in store.dat. The kernel stops a write part-way only for a signal
-// that is about to end the process; a signal with a handler does not, so
-// while a handler is installed every single write goes out whole. The
-// handler ends the program at once, by the same signal with its default
-// action, unless it arrives inside an InterruptGuard: then it takes effect
-// when the guard ends. Deferring matters for a line that takes more than one
-// system call (a short write, then the rest), and for the cut back to whole
-// lines after a failed write. A guard makes no system call.
+// a line in store.dat. What keeps a write to a file whole is the handler: the
+// kernel stops such a write part-way only for a signal that is about to end
+// the process, and a handled signal does not end it. The handler then ends
+// the program at once, by the same signal with its default action, unless it
+// arrives inside an InterruptGuard: then it takes effect when the guard ends.
+// The guard matters for a line that takes more than one system call: a
+// write the system took only in part (into a pipe, or up to a size limit)
+// and the rest of it, or the cut back to whole lines after a failed write.
+// A guard makes no system call.
 #ifndef STUDREC_INTERRUPT_GUARD_H_
 #define STUDREC_INTERRUPT_GUARD_H_
 

@@ -143,12 +143,17 @@ void TextOutput::writeLine(std::span<const std::string_view> pieces) {
       continue;
     }
     auto done = static_cast<std::size_t>(n);
-    for (; next != end && done >= next->iov_len; ++next) {
-      wrote(static_cast<const char*>(next->iov_base), next->iov_len);
+    while (next != end && done >= next->iov_len) {
+      // Only what was buffered and the line end can hold a line feed: the
+      // pieces, however long, are not searched.
+      wrote(static_cast<const char*>(next->iov_base), next->iov_len,
+            next == parts.data() || next == end - 1);
       done -= next->iov_len;
+      ++next;
     }
     if (done > 0) {
-      wrote(static_cast<const char*>(next->iov_base), done);
+      wrote(static_cast<const char*>(next->iov_base), done,
+            next == parts.data() || next == end - 1);
       next->iov_base = static_cast<char*>(next->iov_base) + done;
       next->iov_len -= done;
     }
@@ -161,7 +166,7 @@ bool TextOutput::flush() {
   for (const char* next = buffer_; next != buffer_ + used_ && good();) {
     ssize_t n = ::write(fd_, next, buffer_ + used_ - next);
     if (n >= 0) {
-      wrote(next, static_cast<std::size_t>(n));
+      wrote(next, static_cast<std::size_t>(n), true);
       next += n;
     } else if (errno != EINTR) {
       failWith(errno);
@@ -181,11 +186,11 @@ void TextOutput::writePlain(std::string_view text) {
   }
 }
 
-void TextOutput::wrote(const char* data, std::size_t size) {
+void TextOutput::wrote(const char* data, std::size_t size, bool lineFeeds) {
   if (size == 0) return;
   written_ += size;
   last_ = data[size - 1];
-  if (!regular_) return;
+  if (!regular_ || !lineFeeds) return;
   // A record line goes out with its line end last; only a part of one needs
   // the search.
   const char* lineEnd = data + size;

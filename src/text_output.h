@@ -4,9 +4,9 @@
 // whole line over in one write. After the first failed write the stream is
 // bad: it remembers that write's errno and drops all later output.
 //
-// A regular file that the stream opened itself holds only whole lines: it is
-// locked against other streams while open, and when a write fails after part
-// of a line went out, the file is cut back to the end of its last line.
+// A regular file that the stream opened itself is locked against other
+// streams while open, and when a write fails after part of a line went out,
+// the file is cut back to the end of its last whole line.
 #ifndef STUDREC_TEXT_OUTPUT_H_
 #define STUDREC_TEXT_OUTPUT_H_
 
@@ -84,8 +84,9 @@ class TextOutput {
  private:
   // Copies `text` as it stands, handing the buffer over each time it fills.
   void writePlain(std::string_view text);
-  // Notes that `data` went to the system.
-  void wrote(const char* data, std::size_t size);
+  // Notes that `data` went to the system; `lineFeeds` when it may hold
+  // some.
+  void wrote(const char* data, std::size_t size, bool lineFeeds);
   // Makes the stream bad with `error`; a regular file that the stream
   // opened is cut back to the end of its last whole line.
   void failWith(int error);

@@ -4,25 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
+#include "prompts.h"
 #include "run_program.h"
 
 namespace {
 
-const std::string kCountPrompt = "No of records to create: ";
-const std::string kRecordPrompts = "\r\nEnter name sex enter weight enter age ";
-const std::string kSexAgain = "sex should be F or M \r\n";
-
 std::string blanks(int n) { return std::string(n, ' '); }
-
-std::string prompts(int records) {
-  std::string out = kCountPrompt;
-  for (int i = 0; i < records; ++i) out += kRecordPrompts;
-  return out;
-}
 
 struct Dialogue {
   const char* what;
@@ -172,12 +167,110 @@ TEST(Program, IgnoresArguments) {
   EXPECT_EQ(dir.read("store.dat"), "0\r\n");
 }
 
-TEST(Program, WithStandardOutputClosedTheFileHoldsOnlyRecords) {
+// The prompts are not the product: when standard output cannot be written,
+// they are dropped, and the run writes every record and ends as it would
+// have with them shown.
+TEST(Program, StandardOutputThatFailsLosesOnlyThePrompts) {
+  // Enough records that prompts go out long after the first failed write.
+  std::string many = "2000\n", manyFile = "2000\r\n";
+  for (int i = 0; i < 2000; ++i) {
+    many += "Name\nm\n70.25\n40\n";
+    manyFile += "NAME" + blanks(21) + "M70.2540\r\n";
+  }
+  struct Case {
+    const char* what;
+    std::string input, file;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"one record", "1\na\nf\n1\n2\n", "1\r\nA" + blanks(24) + "F1.00 2 \r\n",
+       0, ""},
+      {"many records", many, manyFile, 0, ""},
+      {"the input ends inside a record", "3\na\nf\n1\n2\nBob",
+       "3\r\nA" + blanks(24) + "F1.00 2 \r\n", 1,
+       "studrec: record 2: cannot read the sex: end of input\n"},
+  };
+  struct Output {
+    const char* what;
+    Stdout to;
+  } outputs[] = {{"closed", Stdout::closed},
+                 {"a full device", Stdout::full},
+                 {"a pipe whose reader has gone", Stdout::brokenPipe}};
+  for (const Output& o : outputs) {
+    for (Stdin from : {Stdin::file, Stdin::pipe}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(o.what) + ", " + c.what +
+                     (from == Stdin::file ? ", from a file" : ", from a pipe"));
+        TempDir dir;
+        RunResult r =
+            runProgram(dir, {.input = c.input, .from = from, .to = o.to});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(dir.read("store.dat"), c.file);
+      }
+    }
+  }
+}
+
+TEST(Program, ASecondRunInTheSameFolderIsRefused) {
   TempDir dir;
-  RunResult r =
-      runProgram(dir, {.input = "1\na\nf\n1\n2\n", .closeStdout = true});
+  Running first(dir, {});
+  ASSERT_TRUE(first.send("2\nAnn\nf\n55.5\n30\n"));
+  const std::string firstLines = "2\r\nANN" + blanks(22) + "F55.5030\r\n";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (dir.read("store.dat") != firstLines &&
+         std::chrono::steady_clock::now() < deadline) {
+    usleep(1000);
+  }
+  ASSERT_EQ(dir.read("store.dat"), firstLines);
+
+  RunResult second = runProgram(dir, {.input = "1\nBob\nm\n72\n19\n"});
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err,
+            "studrec: cannot open store.dat: in use by another run\n");
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(dir.read("store.dat"), firstLines);
+
+  ASSERT_TRUE(first.send("Bob\nm\n72\n19\n"));
+  RunResult r = first.finish();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(dir.read("store.dat"), "1\r\nA" + blanks(24) + "F1.00 2 \r\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.read("store.dat"),
+            firstLines + "BOB" + blanks(22) + "M72.0019\r\n");
+}
+
+// The file is emptied once, when it is opened, and synced once, at the end:
+// a run that succeeds cuts nothing back and adds no call per record.
+TEST(Program, SyncsTheFileOnceAndCutsNothing) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed";
+  }
+  std::string input = "3\n", file = "3\r\n";
+  for (int i = 0; i < 3; ++i) {
+    input += "Name\nm\n70.25\n40\n";
+    file += "NAME" + blanks(21) + "M70.2540\r\n";
+  }
+  TempDir dir;
+  const std::string trace = dir.file("../trace");
+  RunResult r = runProgram(
+      dir, {.input = input,
+            // LeakSanitizer, where the program is built with it,
+            // cannot run under a tracer.
+            .launcher = {"strace", "-f", "-qq", "-E",
+                         "ASAN_OPTIONS=detect_leaks=0", "-o", trace, "-e",
+                         "trace=fdatasync,fsync,ftruncate,flock"}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.read("store.dat"), file);
+  std::ifstream in(trace);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);) {
+    // strace -f puts the process number first.
+    line.erase(0, line.find_first_not_of("0123456789 "));
+    calls.push_back(line.substr(0, line.find(')') + 1));
+  }
+  const std::vector<std::string> expected = {"flock(3, LOCK_EX|LOCK_NB)",
+                                             "ftruncate(3, 0)", "fdatasync(3)"};
+  EXPECT_EQ(calls, expected);
 }
 
 TEST(Program, LargeOutputIsWrittenWhole) {

@@ -2,20 +2,29 @@
 // that fills, a run killed or interrupted part-way, a name line of a
 // gigabyte. Each fault is made for real, in a child process, and every run is
 // bounded by a timeout.
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gtest/gtest.h"
+#include "prompts.h"
 #include "run_program.h"
 
 // AddressSanitizer reserves terabytes of address space, so an address-space
@@ -38,15 +47,6 @@ using namespace std::chrono_literals;
 
 constexpr unsigned long long kMiB = 1ull << 20;
 constexpr unsigned long long kGiB = 1ull << 30;
-
-const std::string kCountPrompt = "No of records to create: ";
-const std::string kRecordPrompts = "\r\nEnter name sex enter weight enter age ";
-
-std::string prompts(int records) {
-  std::string out = kCountPrompt;
-  for (int i = 0; i < records; ++i) out += kRecordPrompts;
-  return out;
-}
 
 std::string upper(std::string text) {
   for (char& c : text) {
@@ -107,7 +107,8 @@ TEST(Fault, MemoryRunsOutWhileALongNameIsStored) {
 // A name line of 1 GiB, or of 64 MiB under the sanitizers, fed through a
 // pipe as it is made: the record completes, and (without the sanitizers) the
 // program stays within an address-space limit of 3 GiB and a resident peak
-// of a little over twice the name.
+// of a quarter more than the name and 64 MiB: the name is held once, and
+// the pieces it is collected in are given back as they are joined.
 TEST(Fault, HugeNameLineIsStoredWithinBoundedMemory) {
   const unsigned long long size = STUDREC_SANITIZED ? 64 * kMiB : kGiB;
   // A period that divides the chunk, so every chunk reads the same.
@@ -129,7 +130,7 @@ TEST(Fault, HugeNameLineIsStoredWithinBoundedMemory) {
             << " MiB: " << r.peakKiB / 1024 << " MiB\n";
   if (!STUDREC_SANITIZED) {
     EXPECT_LT(static_cast<unsigned long long>(r.peakKiB) * 1024,
-              2 * size + 256 * kMiB);
+              size + size / 4 + 64 * kMiB);
   }
 
   const std::string tail = "F1.00 2 \r\n";
@@ -149,41 +150,184 @@ TEST(Fault, HugeNameLineIsStoredWithinBoundedMemory) {
   EXPECT_EQ(read, tail);
 }
 
-// A disk that fills. The file-size limit makes the kernel refuse the write
-// that would pass it, as a full disk does: what fits is written, then EFBIG.
+// A disk that fills, or a file-size limit: the write that passes the limit
+// is cut short, the next one fails. The file is then cut back to its last
+// whole line, and the run stops with the reason.
 
-TEST(Fault, DiskFillsPartWay) {
-  const Record records[] = {{"Ann", 'f', "55.5", "55.50", 30},
-                            {"Bob", 'm', "72", "72.00", 19},
-                            {"Cy", 'M', "-0.004", "-0.00", 101}};
-  std::string input = "3\n", file = "3\r\n";
-  for (const Record& rec : records) {
-    input += rec.input();
-    file += rec.line();
+std::string typed(const std::vector<Record>& records) {
+  std::string input = std::to_string(records.size()) + "\n";
+  for (const Record& r : records) input += r.input();
+  return input;
+}
+
+std::string stored(const std::vector<Record>& records) {
+  std::string file = std::to_string(records.size()) + "\r\n";
+  for (const Record& r : records) file += r.line();
+  return file;
+}
+
+// What a failed run leaves when the file could take only `limit` bytes of
+// `file`: its whole lines within the limit.
+std::string wholeLinesWithin(const std::string& file, std::size_t limit) {
+  std::size_t lineEnd =
+      limit == 0 ? std::string::npos : file.rfind('\n', limit - 1);
+  return lineEnd == std::string::npos ? "" : file.substr(0, lineEnd + 1);
+}
+
+// How many records' prompts went by before the write that failed: that of
+// the first line that does not fit.
+int promptedWithin(const std::string& file, std::size_t limit) {
+  return static_cast<int>(lineCount(wholeLinesWithin(file, limit)));
+}
+
+std::vector<Record> shortRecords(int count) {
+  std::vector<Record> records;
+  records.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    records.push_back({"Student", i % 2 ? 'f' : 'm', "55.5", "55.50", 30});
   }
-  const std::size_t line = records[0].line().size();
+  return records;
+}
+
+// Longer than the 512-byte stream buffer: each goes to the system in one
+// gathered write, which the limit cuts short.
+std::vector<Record> longRecords(int count, std::size_t nameSize = 600) {
+  std::vector<Record> records;
+  records.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    records.push_back({std::string(nameSize, static_cast<char>('a' + i % 26)),
+                       'f', "72", "72.00", 19});
+  }
+  return records;
+}
+
+TEST(Fault, FileSizeLimitLeavesWholeLines) {
+  const std::vector<Record> three = shortRecords(3);
+  const std::vector<Record> longOnes = longRecords(3);
+  const std::size_t line = three[0].line().size();
+  const std::size_t longLine = longOnes[0].line().size();
   struct Case {
     const char* what;
+    const std::vector<Record>& records;
     std::size_t limit;
-    // The records whose prompts went by before the write failed.
-    int prompted;
   } cases[] = {
-      {"in the count line", 1, 0},
-      {"right after the count line", 3, 1},
-      {"right after the first record", 3 + line, 2},
-      {"in the middle of the second record", 3 + line + line / 2, 2},
-      {"right before the last line end", file.size() - 1, 3},
+      {"in the count line", three, 1},
+      {"right after the count line", three, 3},
+      {"right after the first record", three, 3 + line},
+      {"in the middle of the second record", three, 3 + line + line / 2},
+      {"right before the last line end", three, stored(three).size() - 1},
+      {"in the first long line", longOnes, 3 + 100},
+      {"in the middle of the second long line", longOnes,
+       3 + longLine + longLine / 2},
+      {"right before the last long line's end", longOnes,
+       stored(longOnes).size() - 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const std::string file = stored(c.records);
     TempDir dir;
-    RunResult r = runProgram(dir, {.input = input, .fileSizeLimit = c.limit});
+    RunResult r =
+        runProgram(dir, {.input = typed(c.records), .fileSizeLimit = c.limit});
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.err, "studrec: cannot write store.dat: File too large\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(dir.read("store.dat"), file.substr(0, c.limit));
-    EXPECT_EQ(r.out, prompts(c.prompted));
+    EXPECT_EQ(dir.read("store.dat"), wholeLinesWithin(file, c.limit));
+    EXPECT_EQ(r.out, prompts(promptedWithin(file, c.limit)));
   }
+}
+
+// A file system of a few pages, mounted over the run's folder in a mount
+// namespace of this test process's own, so that nothing outside sees it.
+// Mounting needs root; mounted() says whether it could be done.
+class SmallDisk {
+ public:
+  SmallDisk(const TempDir& dir, std::size_t bytes) : path_(dir.path()) {
+    // Once per process: a second unshare would leave the first's mounts.
+    static const bool isolated =
+        unshare(CLONE_NEWNS) == 0 &&
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+    mounted_ = isolated && mount("studrec-test", path_.c_str(), "tmpfs", 0,
+                                 options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+TEST(Fault, FullDiskLeavesWholeLines) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  // The first record's line fills the page exactly with the count line.
+  const std::vector<Record> toPageEnd = {longRecords(1, page - 3 - 10)[0],
+                                         shortRecords(1)[0]};
+  const std::vector<Record> shortOnes = shortRecords(page / 35 + 2);
+  const std::vector<Record> longOnes =
+      longRecords(static_cast<int>(page / 600) + 2);
+  struct Case {
+    const char* what;
+    const std::vector<Record>& records;
+    // Bytes of the disk taken before the run.
+    std::size_t taken;
+  } cases[] = {
+      {"full before the count line", shortOnes, page},
+      {"full inside a short line", shortOnes, 0},
+      {"full inside a long line", longOnes, 0},
+      {"full exactly at a line's end", toPageEnd, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = stored(c.records);
+    TempDir dir;
+    SmallDisk disk(dir, page);
+    if (!disk.mounted()) {
+      GTEST_SKIP() << "a file system cannot be mounted here: that needs root "
+                      "and the right to make a mount namespace";
+    }
+    if (c.taken != 0) dir.write("taken", std::string(c.taken, 'x'));
+    RunResult r = runProgram(dir, {.input = typed(c.records)});
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.err,
+              "studrec: cannot write store.dat: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+    const std::size_t room = page - c.taken;
+    EXPECT_EQ(dir.read("store.dat"), wholeLinesWithin(file, room));
+    EXPECT_EQ(r.out, prompts(promptedWithin(file, room)));
+  }
+}
+
+// A file that cannot be made shorter (a memory file sealed against it),
+// under a file-size limit that falls inside a line: the part line stays,
+// and the message says so.
+TEST(Fault, CutThatFailsIsReported) {
+  int memory = memfd_create("store", MFD_ALLOW_SEALING);
+  ASSERT_GE(memory, 0);
+  ASSERT_EQ(fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+  TempDir dir;
+  std::filesystem::create_symlink(
+      "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(memory),
+      dir.file("store.dat"));
+  const std::vector<Record> records = shortRecords(2);
+  const std::string file = stored(records);
+  const std::size_t limit = file.size() - 10;
+  RunResult r =
+      runProgram(dir, {.input = typed(records), .fileSizeLimit = limit});
+  EXPECT_EQ(r.err,
+            "studrec: cannot write store.dat: File too large; cannot cut it "
+            "back to its last whole line: Operation not permitted\n");
+  EXPECT_EQ(r.status, 1);
+  std::string content(file.size(), '\0');
+  ssize_t n = pread(memory, content.data(), content.size(), 0);
+  close(memory);
+  ASSERT_GE(n, 0);
+  content.resize(static_cast<std::size_t>(n));
+  EXPECT_EQ(content, file.substr(0, limit));
 }
 
 // A run ended by a signal while records stream in: every line in store.dat
@@ -263,5 +407,127 @@ TEST(Fault, KilledPartWayLeavesWholeLinesAndAtMostACutAtAPage) {
 }
 
 TEST(Fault, InterruptedPartWayLeavesOnlyWholeLines) { killPartWay(SIGINT); }
+
+// Each signal that ends a process from outside, sent while a line far
+// longer than a page is being written: were the program to die there and
+// then, the kernel would stop the write at a page. It dies by the same
+// signal once the line is whole.
+
+const int kDeferred[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
+                         SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
+
+TEST(Fault, SignalFromOutsideWaitsForTheLineUnderWay) {
+  const std::size_t nameSize = 64 * kMiB;
+  const std::string tail = "F1.00 2 \r\n";
+  TempDir inputs;
+  const std::string inputPath = inputs.file("long-name");
+  {
+    std::ofstream input(inputPath, std::ios::binary);
+    input << "1\n" << std::string(nameSize, 'n') << "\nf\n1\n2\n";
+  }
+  const std::size_t whole = 3 + nameSize + tail.size();
+  for (int signalNumber : kDeferred) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    // The signal must land while the line is under way; should the line
+    // have been whole by then, the run proves nothing and is made again.
+    bool landedInTheLine = false;
+    for (int attempt = 0; attempt < 3 && !landedInTheLine; ++attempt) {
+      TempDir dir;
+      Running program(
+          dir, {.inputPath = inputPath, .coreDumps = signalNumber == SIGQUIT});
+      const std::string path = dir.file("store.dat");
+      struct stat st {};
+      auto deadline = std::chrono::steady_clock::now() + 60s;
+      while ((stat(path.c_str(), &st) != 0 || st.st_size <= 3) &&
+             std::chrono::steady_clock::now() < deadline) {
+      }
+      program.signal(signalNumber);
+      landedInTheLine =
+          st.st_size > 3 && static_cast<std::size_t>(st.st_size) < whole;
+      RunResult r = program.finish(60s);
+      EXPECT_FALSE(r.timedOut);
+      EXPECT_EQ(r.status, 128 + signalNumber);
+      // AddressSanitizer turns core dumps off.
+      if (!STUDREC_SANITIZED) {
+        EXPECT_EQ(r.coreDumped, signalNumber == SIGQUIT);
+      }
+      const std::string file = dir.read("store.dat");
+      ASSERT_EQ(file.size(), whole)
+          << "a line cut after " << file.size() - 3 << " of its bytes";
+      EXPECT_TRUE(file.starts_with("1\r\nNNNN") && file.ends_with("N" + tail));
+    }
+    EXPECT_TRUE(landedInTheLine) << "the line was whole before the signal";
+  }
+}
+
+// A signal ignored at start, as under nohup, stays ignored; the same signal
+// not ignored ends the run at the next answer.
+TEST(Fault, SignalIgnoredAtStartStaysIgnored) {
+  const std::string first = "2\r\nANN" + std::string(22, ' ') + "F55.5030\r\n";
+  const std::string second = "BOB" + std::string(22, ' ') + "M72.0019\r\n";
+  for (int signalNumber : kDeferred) {
+    for (bool ignored : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(signalNumber)) +
+                   (ignored ? ", ignored" : ""));
+      TempDir dir;
+      Running program(dir, {.ignoredSignal = ignored ? signalNumber : 0});
+      ASSERT_TRUE(program.send("2\nAnn\nf\n55.5\n30\n"));
+      auto deadline = std::chrono::steady_clock::now() + 10s;
+      while (dir.read("store.dat") != first &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+      }
+      program.signal(signalNumber);
+      if (ignored) {
+        EXPECT_TRUE(program.send("Bob\nm\n72\n19\n"));
+      }
+      RunResult r = program.finish();
+      EXPECT_FALSE(r.timedOut);
+      EXPECT_EQ(r.status, ignored ? 0 : 128 + signalNumber);
+      EXPECT_EQ(dir.read("store.dat"), ignored ? first + second : first);
+    }
+  }
+}
+
+// A line that takes many writes: store.dat is a pipe, which takes a long
+// line a pipe's buffer at a time as the reader empties it. A signal that
+// arrives while the program waits to write the rest must wait for the line.
+TEST(Fault, SignalWaitsForALineOfManyWrites) {
+  const std::string name(4 * kMiB, 'p');
+  const std::string file = "1\r\n" + upper(name) + "F1.00 2 \r\n";
+  for (int signalNumber : kDeferred) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("store.dat").c_str(), 0666), 0);
+    // Opened first, so that the program's open does not wait for a reader.
+    int reader = open(dir.file("store.dat").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    Running program(dir, {});
+    ASSERT_TRUE(program.send("1\n" + name + "\nf\n1\n2\n"));
+    std::string got;
+    auto readUntil = [&](std::size_t size) {
+      auto deadline = std::chrono::steady_clock::now() + 20s;
+      char buffer[65536];
+      while (got.size() < size && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{reader, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        ssize_t n = read(reader, buffer, sizeof buffer);
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+        // No writer left: the program has ended.
+        if (n == 0) break;
+      }
+    };
+    // Part of the line is through; the program waits to write the rest.
+    readUntil(3 + 100000);
+    program.signal(signalNumber);
+    readUntil(file.size() + 1);
+    close(reader);
+    RunResult r = program.finish();
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 128 + signalNumber);
+    EXPECT_EQ(got.size(), file.size());
+    EXPECT_TRUE(got == file);
+  }
+}
 
 }  // namespace

@@ -34,22 +34,24 @@ int statusOf(int wstatus) {
   return -1;
 }
 
-// Waits for `pid` until `deadline`, then kills it; returns its status.
-int reap(pid_t pid, Clock::time_point deadline, bool& timedOut,
-         long* peakKiB = nullptr) {
+// Waits for `pid` until `deadline`, then kills it; fills in its status,
+// whether it dumped core, its peak memory and whether it timed out.
+void reap(pid_t pid, Clock::time_point deadline, RunResult& result) {
   int wstatus = 0;
   rusage usage{};
   for (;;) {
     pid_t done = wait4(pid, &wstatus, WNOHANG, &usage);
     if (done < 0 && errno != EINTR) die("waitpid");
     if (done != pid && Clock::now() >= deadline) {
-      timedOut = true;
+      result.timedOut = true;
       kill(pid, SIGKILL);
       done = wait4(pid, &wstatus, 0, &usage);
     }
     if (done == pid) {
-      if (peakKiB != nullptr) *peakKiB = usage.ru_maxrss;
-      return statusOf(wstatus);
+      result.peakKiB = usage.ru_maxrss;
+      result.status = statusOf(wstatus);
+      result.coreDumped = WIFSIGNALED(wstatus) && WCOREDUMP(wstatus);
+      return;
     }
     usleep(1000);
   }
@@ -62,10 +64,12 @@ void restrictChild(const RunOptions& options) {
     setrlimit(RLIMIT_AS, &limit);
   }
   if (options.fileSizeLimit != 0) {
-    signal(SIGXFSZ, SIG_IGN);
     rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  rlimit core{0, RLIM_INFINITY};
+  if (options.coreDumps) core.rlim_cur = RLIM_INFINITY;
+  setrlimit(RLIMIT_CORE, &core);
   if (options.unprivileged && geteuid() == 0) {
     if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(124);
   }
@@ -73,16 +77,40 @@ void restrictChild(const RunOptions& options) {
 
 // In the child: the program's copy in its own directory, run as it is.
 [[noreturn]] void execProgram(const std::string& dir,
-                              const std::vector<std::string>& args = {}) {
+                              const RunOptions& options = {}) {
   if (chdir(dir.c_str()) != 0) _exit(126);
-  signal(SIGPIPE, SIG_DFL);
+  // As a shell starts a program: no signal blocked, and none ignored but
+  // the one the options name.
+  for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
+  if (options.ignoredSignal != 0) signal(options.ignoredSignal, SIG_IGN);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   std::string program = std::filesystem::path(dir).parent_path() / "studrec";
-  std::vector<char*> argv{const_cast<char*>("studrec")};
-  for (const std::string& arg : args)
+  std::vector<char*> argv;
+  for (const std::string& word : options.launcher) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(options.launcher.empty() ? const_cast<char*>("studrec")
+                                          : program.data());
+  for (const std::string& arg : options.args) {
     argv.push_back(const_cast<char*>(arg.c_str()));
+  }
   argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
+  if (options.launcher.empty()) {
+    execv(program.c_str(), argv.data());
+  } else {
+    execvp(argv[0], argv.data());
+  }
   _exit(127);
+}
+
+// In the child: standard input from the regular file at `path`.
+void stdinFrom(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) _exit(125);
+  dup2(fd, STDIN_FILENO);
+  close(fd);
 }
 
 int remaining(Clock::time_point deadline) {
@@ -135,15 +163,20 @@ void TempDir::write(const std::string& name, const std::string& content) const {
 RunResult runProgram(const TempDir& dir, const RunOptions& options) {
   std::string inputPath =
       std::filesystem::path(dir.path()).parent_path() / "input";
-  if (options.from == Stdin::file) {
+  if (!options.inputPath.empty()) {
+    inputPath = options.inputPath;
+  } else if (options.from == Stdin::file) {
     std::ofstream(inputPath, std::ios::binary) << options.input;
   } else if (options.from == Stdin::directory) {
     std::filesystem::create_directory(inputPath);
   }
-  int toChild[2], outPipe[2], errPipe[2];
-  if (pipe(toChild) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+  int toChild[2], outPipe[2], errPipe[2], unread[2];
+  if (pipe(toChild) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0 ||
+      pipe(unread) != 0) {
     die("pipe");
   }
+  // A pipe whose reader has gone before the program starts.
+  close(unread[0]);
   pid_t pid = fork();
   if (pid < 0) die("fork");
   if (pid == 0) {
@@ -152,29 +185,38 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options) {
     } else if (options.from == Stdin::closed) {
       close(STDIN_FILENO);
     } else {
-      int fd = open(inputPath.c_str(), O_RDONLY);
-      if (fd < 0) _exit(125);
-      dup2(fd, STDIN_FILENO);
-      close(fd);
+      stdinFrom(inputPath);
     }
-    dup2(outPipe[1], STDOUT_FILENO);
+    if (options.to == Stdout::full) {
+      int fd = open("/dev/full", O_WRONLY);
+      if (fd < 0) _exit(125);
+      dup2(fd, STDOUT_FILENO);
+    } else if (options.to == Stdout::brokenPipe) {
+      dup2(unread[1], STDOUT_FILENO);
+    } else {
+      dup2(outPipe[1], STDOUT_FILENO);
+    }
     dup2(errPipe[1], STDERR_FILENO);
     for (int fd = 3; fd < 64; ++fd) close(fd);
     restrictChild(options);
-    if (options.closeStdout) close(STDOUT_FILENO);
-    execProgram(dir.path(), options.args);
+    if (options.to == Stdout::closed) close(STDOUT_FILENO);
+    execProgram(dir.path(), options);
   }
   close(toChild[0]);
   close(outPipe[1]);
   close(errPipe[1]);
-  if (options.from != Stdin::pipe || options.input.empty()) close(toChild[1]);
-  fcntl(toChild[1], F_SETFL, O_NONBLOCK);
+  close(unread[1]);
+  bool writing = options.from == Stdin::pipe && !options.input.empty();
+  if (writing) {
+    fcntl(toChild[1], F_SETFL, O_NONBLOCK);
+  } else {
+    close(toChild[1]);
+  }
   signal(SIGPIPE, SIG_IGN);
 
   RunResult result;
   Clock::time_point deadline = Clock::now() + options.timeout;
   std::size_t sent = 0;
-  bool writing = options.from == Stdin::pipe && !options.input.empty();
   bool outOpen = true, errOpen = true;
   while ((outOpen || errOpen) && Clock::now() < deadline) {
     pollfd fds[3] = {{outPipe[0], POLLIN, 0},
@@ -207,7 +249,7 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options) {
   if (writing) close(toChild[1]);
   close(outPipe[0]);
   close(errPipe[0]);
-  result.status = reap(pid, deadline, result.timedOut, &result.peakKiB);
+  reap(pid, deadline, result);
   return result;
 }
 
@@ -223,12 +265,16 @@ Running::Running(const TempDir& dir, const RunOptions& options) {
     int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0) _exit(125);
-    dup2(toChild[0], STDIN_FILENO);
+    if (options.inputPath.empty()) {
+      dup2(toChild[0], STDIN_FILENO);
+    } else {
+      stdinFrom(options.inputPath);
+    }
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     for (int fd = 3; fd < 64; ++fd) close(fd);
     restrictChild(options);
-    execProgram(dir.path(), options.args);
+    execProgram(dir.path(), options);
   }
   close(toChild[0]);
   input_ = toChild[1];
@@ -271,8 +317,7 @@ void Running::signal(int number) { kill(pid_, number); }
 RunResult Running::finish(std::chrono::milliseconds timeout) {
   closeInput();
   RunResult result;
-  result.status =
-      reap(pid_, Clock::now() + timeout, result.timedOut, &result.peakKiB);
+  reap(pid_, Clock::now() + timeout, result);
   pid_ = -1;
   auto slurp = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -344,7 +389,7 @@ RunResult Terminal::finish(std::chrono::milliseconds timeout) {
          readSome(std::chrono::milliseconds(remaining(deadline)))) {
   }
   RunResult result;
-  result.status = reap(pid_, deadline, result.timedOut);
+  reap(pid_, deadline, result);
   pid_ = -1;
   while (readSome(std::chrono::milliseconds(0))) {
   }

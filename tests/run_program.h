@@ -12,21 +12,34 @@
 #include <vector>
 
 enum class Stdin { file, pipe, closed, directory };
+// Where the program's standard output goes: a pipe the test reads; closed;
+// the full device; a pipe whose reader has gone.
+enum class Stdout { pipe, closed, full, brokenPipe };
 
 struct RunOptions {
   std::string input;
   Stdin from = Stdin::file;
+  // With Stdin::file: a file to read instead of `input`, for input made once
+  // and used by many runs.
+  std::string inputPath;
   std::vector<std::string> args;
-  bool closeStdout = false;
+  // A command and its arguments that run the program (given as the next
+  // argument), such as a tracer; empty to run it directly.
+  std::vector<std::string> launcher;
+  Stdout to = Stdout::pipe;
   // When running as root: drop to an unprivileged user, so that file
   // permissions apply as they do to everyone else.
   bool unprivileged = false;
   // Address-space limit in bytes for the program; 0 for none.
   unsigned long long memoryLimit = 0;
   std::chrono::milliseconds timeout{20000};
-  // File-size limit in bytes for the program, with SIGXFSZ ignored: a write
-  // past it fails with EFBIG, as on a disk that is full. 0 for none.
+  // File-size limit in bytes for the program (RLIMIT_FSIZE, as `ulimit -f`
+  // sets it; SIGXFSZ keeps its default action). 0 for none.
   unsigned long long fileSizeLimit = 0;
+  // Lets the program dump core, as where core dumps are on.
+  bool coreDumps = false;
+  // A signal the program starts with ignored, as under nohup; 0 for none.
+  int ignoredSignal = 0;
 };
 
 struct RunResult {
@@ -35,6 +48,7 @@ struct RunResult {
   // The exit status, or 128 plus the signal that ended the program.
   int status = -1;
   bool timedOut = false;
+  bool coreDumped = false;
   // The program's peak resident memory in KiB.
   long peakKiB = 0;
 };
@@ -62,8 +76,9 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options);
 // The program with standard input from a pipe that the test writes as the
 // run goes on, so that the input may be larger than memory and the program
 // may be signalled part-way. Its output collects in files, so it never waits
-// on the test to read it. Takes args, unprivileged and the limits from the
-// options; the input is sent with send().
+// on the test to read it. Takes args, the launcher, unprivileged, the
+// limits, core dumps and the ignored signal from the options; the input is sent
+// with send(), or read from options.inputPath when that is set.
 class Running {
  public:
   Running(const TempDir& dir, const RunOptions& options);
@@ -78,6 +93,7 @@ class Running {
             std::chrono::milliseconds timeout = std::chrono::seconds(20));
   void closeInput();
   void signal(int number);
+  pid_t pid() const { return pid_; }
   // Waits for the program to end, then returns its output and status.
   RunResult finish(
       std::chrono::milliseconds timeout = std::chrono::seconds(20));

@@ -1,5 +1,6 @@
 // Time per call of the number reader and of the weight text, on the answers
-// a person types and on the longest ones the reader takes.
+// a person types and on the longest ones the reader takes; and of the quick
+// reads that take the typed answers straight from the input buffer.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "number_parse.h"
+#include "quick_answers.h"
 #include "weight_format.h"
 
 namespace {
@@ -28,10 +30,30 @@ void integerCase(benchmark::State& state, const std::string& text) {
   }
 }
 
-void weightCase(benchmark::State& state, float weight) {
+// As the console reads an answer that lies in the input buffer.
+void quickNumberCase(benchmark::State& state, const std::string& text) {
+  const std::string buffered = text + "\n";
   for (auto _ : state) {
-    std::string text = formatWeight(weight);
-    benchmark::DoNotOptimize(text);
+    QuickParse<float> parsed = quickNumber(buffered);
+    benchmark::DoNotOptimize(parsed);
+  }
+}
+
+void quickIntegerCase(benchmark::State& state, const std::string& text) {
+  const std::string buffered = text + "\n";
+  for (auto _ : state) {
+    QuickParse<std::int32_t> parsed = quickInteger(buffered);
+    benchmark::DoNotOptimize(parsed);
+  }
+}
+
+// As a record line gets its weight: written in place.
+void weightCase(benchmark::State& state, float weight) {
+  char text[kMaxWeightText];
+  for (auto _ : state) {
+    char* end = writeWeight(weight, text);
+    benchmark::DoNotOptimize(end);
+    benchmark::ClobberMemory();
   }
 }
 
@@ -73,6 +95,12 @@ void registerAll() {
     benchmark::RegisterBenchmark(
         (std::string("parseInteger/") + c.name).c_str(), integerCase, c.text);
   }
+  benchmark::RegisterBenchmark("quickNumber/typical", quickNumberCase,
+                               std::string("61.5"));
+  benchmark::RegisterBenchmark("quickNumber/integer", quickNumberCase,
+                               std::string("80"));
+  benchmark::RegisterBenchmark("quickInteger/age", quickIntegerCase,
+                               std::string("20"));
   const std::vector<WeightCase> weights = {
       {"typical", 61.5f},
       {"rounding", 70.125f},
@@ -82,8 +110,8 @@ void registerAll() {
       {"infinity", std::numeric_limits<float>::infinity()},
   };
   for (const WeightCase& c : weights) {
-    benchmark::RegisterBenchmark(
-        (std::string("formatWeight/") + c.name).c_str(), weightCase, c.weight);
+    benchmark::RegisterBenchmark((std::string("writeWeight/") + c.name).c_str(),
+                                 weightCase, c.weight);
   }
 }
 

@@ -166,7 +166,7 @@ TEST(ReadFromConsole, ReadsBufferedAnswersAsOneByOne) {
       "ann\nm\n70\n- 5\n",
       "ann\nm\n70\n20",
       "ann\nm\n70\nold\n",
-      std::string("a\0b\nm\n70\n20\n", 13),
+      std::string("a\0b\nm\n70\n20\n", 12),
       "a much longer name than before\nm\n70\n20\n",
       "\nm\n70\n20\n\nF\n-0.5\n-7\n",
       "ann\nm\n12345678\n1234567890\n",

@@ -1,5 +1,6 @@
 # studrec_warnings: the warnings for the project's own targets, each of which
-# links it privately.
+# links it privately, so that code built from elsewhere (GoogleTest's sources
+# in a cross build) keeps its own.
 
 # CI sets CI=true: there a warning fails the build.
 if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "false")

@@ -78,6 +78,12 @@ void restrictChild(const RunOptions& options) {
   signal(SIGPIPE, SIG_DFL);
   std::string program = std::filesystem::path(dir).parent_path() / "studrec";
   std::vector<char*> argv{const_cast<char*>("studrec")};
+#ifdef STUDREC_EMULATOR
+  // A cross build's program runs under the emulator that runs the tests.
+  std::string target = program;
+  program = STUDREC_EMULATOR;
+  argv = {program.data(), target.data()};
+#endif
   for (const std::string& arg : args)
     argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);

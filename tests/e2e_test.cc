@@ -264,12 +264,15 @@ TEST(Program, SyncsTheFileOnceAndCutsNothing) {
   std::ifstream in(trace);
   std::vector<std::string> calls;
   for (std::string line; std::getline(in, line);) {
-    // strace -f puts the process number first.
+    // strace -f puts the process number first; the file's descriptor is
+    // whichever the system gave.
     line.erase(0, line.find_first_not_of("0123456789 "));
+    std::size_t open = line.find('(') + 1;
+    line.replace(open, line.find_first_not_of("0123456789", open) - open, "fd");
     calls.push_back(line.substr(0, line.find(')') + 1));
   }
-  const std::vector<std::string> expected = {"flock(3, LOCK_EX|LOCK_NB)",
-                                             "ftruncate(3, 0)", "fdatasync(3)"};
+  const std::vector<std::string> expected = {
+      "flock(fd, LOCK_EX|LOCK_NB)", "ftruncate(fd, 0)", "fdatasync(fd)"};
   EXPECT_EQ(calls, expected);
 }
 

@@ -87,17 +87,19 @@ void restrictChild(const RunOptions& options) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   std::string program = std::filesystem::path(dir).parent_path() / "studrec";
+  std::vector<std::string> front = options.launcher;
+#ifdef STUDREC_EMULATOR
+  // A cross build's program runs under the emulator that runs the tests.
+  front.push_back(STUDREC_EMULATOR);
+#endif
   std::vector<char*> argv;
-  for (const std::string& word : options.launcher) {
-    argv.push_back(const_cast<char*>(word.c_str()));
-  }
-  argv.push_back(options.launcher.empty() ? const_cast<char*>("studrec")
-                                          : program.data());
+  for (std::string& word : front) argv.push_back(word.data());
+  argv.push_back(front.empty() ? const_cast<char*>("studrec") : program.data());
   for (const std::string& arg : options.args) {
     argv.push_back(const_cast<char*>(arg.c_str()));
   }
   argv.push_back(nullptr);
-  if (options.launcher.empty()) {
+  if (front.empty()) {
     execv(program.c_str(), argv.data());
   } else {
     execvp(argv[0], argv.data());

@@ -93,6 +93,7 @@ void restrictChild(const RunOptions& options) {
   front.push_back(STUDREC_EMULATOR);
 #endif
   std::vector<char*> argv;
+  argv.reserve(front.size() + options.args.size() + 2);
   for (std::string& word : front) argv.push_back(word.data());
   argv.push_back(front.empty() ? const_cast<char*>("studrec") : program.data());
   for (const std::string& arg : options.args) {

@@ -15,7 +15,8 @@ class Studrec {
   // all four were read; false as soon as one cannot be, with the reason in
   // console.failure(). A field is only ever overwritten by a read answer.
   bool readFromConsole(Console& console);
-  // Writes recordLine() and a line end, handed to the system in one write.
+  // Writes recordLine() and a line end, handed to the system in one write
+  // (which the system may still take in parts, see TextOutput::writeLine).
   void writeRecord(TextOutput& stream) const;
 
   std::string name;

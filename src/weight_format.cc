@@ -13,6 +13,19 @@ static_assert(std::numeric_limits<float>::is_iec559);
 
 constexpr int kKeptDigits = 20;
 
+// "00" to "99", for two digits at a time.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536"
+    "37383940414243444546474849505152535455565758596061626364656667686970717273"
+    "7475767778798081828384858687888990919293949596979899";
+
+// Writes `value`, below 100, as two digits.
+char* writePair(char* out, std::size_t value) {
+  out[0] = kPairs[2 * value];
+  out[1] = kPairs[2 * value + 1];
+  return out + 2;
+}
+
 // Writes the digits of `value` backwards, ending just before `end`.
 char* writeBackwards(char* end, std::uint64_t value) {
   do {
@@ -109,23 +122,29 @@ char* writeWeight(float weight, char* out) {
     std::uint32_t scaled = m * 100;
     int k = -e;
     if (k < 32) {
-      cents = scaled >> k;
-      std::uint32_t rest = scaled & ((std::uint32_t{1} << k) - 1);
-      std::uint32_t half = std::uint32_t{1} << (k - 1);
-      if (rest > half || (rest == half && (cents & 1) != 0)) ++cents;
+      // Rounded half to even: a rest below half of 2^k cannot carry into
+      // the quotient, a rest above it does, and a rest of exactly half
+      // does when the quotient's last bit is 1. No overflow: below 2^31
+      // plus 2^30.
+      std::uint32_t halfLess = (std::uint32_t{1} << (k - 1)) - 1;
+      cents = (scaled + halfLess + ((scaled >> k) & 1)) >> k;
     }
-    out = std::to_chars(out, end, cents / 100).ptr;
+    std::uint32_t whole = cents / 100;
+    if (whole < 10) {
+      *out++ = static_cast<char>('0' + whole);
+    } else if (whole < 100) {
+      out = writePair(out, whole);
+    } else {
+      out = std::to_chars(out, end, whole).ptr;
+    }
   } else if (e <= 40) {
     // Below 2^64, so at most 20 digits: exact under both rules.
     out = std::to_chars(out, end, std::uint64_t{m} << e).ptr;
   } else {
     out += writeHuge(out, m, e);
   }
-  std::uint32_t hundredths = cents % 100;
   *out++ = '.';
-  *out++ = static_cast<char>('0' + hundredths / 10);
-  *out++ = static_cast<char>('0' + hundredths % 10);
-  return out;
+  return writePair(out, cents % 100);
 }
 
 std::string formatWeight(float weight) {

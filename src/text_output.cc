@@ -163,8 +163,11 @@ void TextOutput::writeLine(std::span<const std::string_view> pieces) {
 bool TextOutput::flush() {
   // Not writev: for the one buffer that every record line takes, a plain
   // write costs measurably less than a gathered one.
-  for (const char* next = buffer_; next != buffer_ + used_ && good();) {
-    ssize_t n = ::write(fd_, next, buffer_ + used_ - next);
+  const char* next = buffer_;
+  const char* const end = buffer_ + used_;
+  used_ = 0;
+  while (next != end && good()) {
+    ssize_t n = ::write(fd_, next, end - next);
     if (n >= 0) {
       wrote(next, static_cast<std::size_t>(n), true);
       next += n;
@@ -172,7 +175,6 @@ bool TextOutput::flush() {
       failWith(errno);
     }
   }
-  used_ = 0;
   return good();
 }
 

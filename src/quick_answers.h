@@ -47,6 +47,11 @@ inline const char* skipSpaceAndSign(const char* p, const char* end,
   return p;
 }
 
+// Whether the general scan of a number goes on at `c`.
+inline bool continuesNumber(char c) {
+  return isDigit(c) || c == '.' || c == 'e' || c == 'E';
+}
+
 // Exact as floats: 10^7 = 2^7 * 5^7 with 5^7 < 2^24.
 inline constexpr float kPow10[8] = {1e0f, 1e1f, 1e2f, 1e3f,
                                     1e4f, 1e5f, 1e6f, 1e7f};
@@ -59,6 +64,13 @@ inline QuickParse<std::int32_t> quickInteger(std::string_view input) {
   bool negative = false;
   const char* p = quick_answers::skipSpaceAndSign(input.data(), end, negative);
   if (p == nullptr) return {};
+  // Two digits, the common form, read straight through; the loop below
+  // reads them the same.
+  if (end - p > 2 && isDigit(p[0]) && isDigit(p[1]) && !isDigit(p[2])) {
+    std::int32_t magnitude = (p[0] - '0') * 10 + (p[1] - '0');
+    return {negative ? -magnitude : magnitude,
+            static_cast<std::size_t>(p + 2 - input.data())};
+  }
   const char* const first = p;
   std::uint32_t value = 0;
   for (; p != end && isDigit(*p); ++p) value = value * 10 + (*p - '0');
@@ -76,6 +88,16 @@ inline QuickParse<float> quickNumber(std::string_view input) {
   bool negative = false;
   const char* p = quick_answers::skipSpaceAndSign(input.data(), end, negative);
   if (p == nullptr) return {};
+  // "dd.dd", the common form, read straight through; the loops below read
+  // it the same.
+  if (end - p > 5 && isDigit(p[0]) && isDigit(p[1]) && p[2] == '.' &&
+      isDigit(p[3]) && isDigit(p[4]) && !quick_answers::continuesNumber(p[5])) {
+    std::uint32_t whole = (p[0] - '0') * 10 + (p[1] - '0');
+    std::uint32_t digits = whole * 100 + (p[3] - '0') * 10 + (p[4] - '0');
+    float magnitude = static_cast<float>(digits) / quick_answers::kPow10[2];
+    return {negative ? -magnitude : magnitude,
+            static_cast<std::size_t>(p + 5 - input.data())};
+  }
   std::uint32_t digits = 0;
   const char* const first = p;
   for (; p != end && isDigit(*p); ++p) digits = digits * 10 + (*p - '0');
@@ -89,8 +111,8 @@ inline QuickParse<float> quickNumber(std::string_view input) {
   count += fraction;
   // The scan would go on at a second "." or an exponent (the loops above
   // stop only at the end or at a character that is no digit).
-  if (count == 0 || count > 7 || p == end || *p == '.' || *p == 'e' ||
-      *p == 'E') {
+  if (count == 0 || count > 7 || p == end ||
+      quick_answers::continuesNumber(*p)) {
     return {};
   }
   // Below 10^7 < 2^24 the digits are an exact float, and so is 10^fraction

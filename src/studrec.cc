@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -16,6 +17,59 @@
 namespace {
 
 char upperLetter(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// The name of a buffered record is copied and upper-cased eight bytes at a
+// time, as a 64-bit word. Each step below acts on every byte of the word
+// apart, with no carry or borrow from one byte into the next, so the order
+// of the bytes in the word does not matter.
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x80 * kEachByte;
+
+// The high bit of each byte of `word` set where the byte is not zero: its
+// low seven bits carry into it when they are not all zero.
+std::uint64_t nonZeroBytes(std::uint64_t word) {
+  return (((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
+}
+
+std::uint64_t upperCased(std::uint64_t word) {
+  std::uint64_t low = word & ~kHighBits;
+  // High bits set where a byte's low seven bits reach 'a', and where they
+  // pass 'z'; a letter is between and has its own high bit clear.
+  std::uint64_t fromA = low + (0x80 - 'a') * kEachByte;
+  std::uint64_t pastZ = low + (0x80 - 'z' - 1) * kEachByte;
+  std::uint64_t letters = fromA & ~pastZ & ~word & kHighBits;
+  // 0x80 >> 2 is 'a' - 'A'.
+  return word - (letters >> 2);
+}
+
+// Copies `size` bytes from `from` to `to`, which do not overlap, with a to
+// z upper-cased; false when a zero byte was among them, where upperCase()
+// would have stopped, and then `to` holds no meaning.
+bool copyUpperCased(const char* from, std::size_t size, char* to) {
+  if (size < 8) {
+    unsigned char least = 0xff;
+    for (std::size_t i = 0; i < size; ++i) {
+      least = std::min(least, static_cast<unsigned char>(from[i]));
+      to[i] = upperLetter(from[i]);
+    }
+    return least != 0;
+  }
+  std::uint64_t nonZero = kHighBits;
+  std::uint64_t word;
+  for (std::size_t i = 0; i < size - 8; i += 8) {
+    std::memcpy(&word, from + i, 8);
+    nonZero &= nonZeroBytes(word);
+    word = upperCased(word);
+    std::memcpy(to + i, &word, 8);
+  }
+  // The last eight bytes, which may overlap those done: those are written
+  // again with the same values.
+  std::memcpy(&word, from + size - 8, 8);
+  nonZero &= nonZeroBytes(word);
+  word = upperCased(word);
+  std::memcpy(to + size - 8, &word, 8);
+  return nonZero == kHighBits;
+}
 
 constexpr char kSex[] = "sex ";
 constexpr char kWeight[] = "enter weight ";
@@ -53,8 +107,12 @@ bool readBufferedAnswers(Studrec& record, Console& console) {
   if (age.length == 0) return false;
   at += age.length + 1;
   console.sayExpanded(kPromptsAfterName.view());
-  record.name.assign(in.data(), nameEnd);
-  upperCase(record.name);
+  // Within the capacity, so nothing can fail; the fill is overwritten.
+  record.name.resize(nameEnd);
+  if (!copyUpperCased(in.data(), nameEnd, record.name.data())) {
+    record.name.assign(in.data(), nameEnd);
+    upperCase(record.name);
+  }
   record.sex = sex;
   record.weight = weight.value;
   record.age = age.value;

@@ -133,8 +133,9 @@ TEST(WriteRecord, LaysOutInPlaceTheLineOfItsPieces) {
 }
 
 // What reading records from `reads` left: the fields, how each read ended,
-// and the prompts.
-std::string readRecords(const std::vector<std::string>& reads) {
+// and the prompts. The name's storage holds `room` bytes without growing.
+std::string readRecords(const std::vector<std::string>& reads,
+                        std::size_t room = 8) {
   PacketPipe input, output;
   PacketPipe::script(input, reads);
   std::string result;
@@ -143,7 +144,7 @@ std::string readRecords(const std::vector<std::string>& reads) {
     TextInput in(input.readEnd(), &out);
     Console console(in, out);
     Studrec r;
-    r.name.reserve(8);
+    r.name.reserve(room);
     for (int i = 0; i < 3; ++i) {
       bool ok = r.readFromConsole(console);
       result += recordLine(r) + (ok ? " ok\n" : " " + console.failure() + "\n");
@@ -178,6 +179,27 @@ TEST(ReadFromConsole, ReadsBufferedAnswersAsOneByOne) {
     std::vector<std::string> bytes;
     for (char c : input) bytes.emplace_back(1, c);
     EXPECT_EQ(readRecords({input}), readRecords(bytes));
+  }
+}
+
+// A buffered record's name is copied and upper-cased eight bytes at a
+// time: every length up to past three such words, with a byte at each
+// place that upper-casing must tell apart from a letter or that ends it.
+TEST(ReadFromConsole, UpperCasesBufferedNamesAsOneByOne) {
+  const char bytes[] = {'\0', '@', 'A', 'Z',    '[',    '`',    'a',   'q',
+                        'z',  '{', ' ', '\x7f', '\x80', '\xe1', '\xff'};
+  for (std::size_t size = 1; size <= 26; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (char byte : bytes) {
+        std::string name(size, 'q');
+        name[at] = byte;
+        const std::string input = name + "\nm\n70\n20\n";
+        std::vector<std::string> oneByOne;
+        for (char c : input) oneByOne.emplace_back(1, c);
+        ASSERT_EQ(readRecords({input}, 32), readRecords(oneByOne, 32))
+            << size << " bytes, " << static_cast<int>(byte) << " at " << at;
+      }
+    }
   }
 }
 

@@ -39,6 +39,33 @@ const char* describe(NumberError error) {
 class LineBuilder {
  public:
   void append(std::string_view text) {
+    // Most lines that go on past what was buffered are short: their start
+    // is held here, without an allocation, while it fits.
+    if (pieces_.empty() && piece_.empty() &&
+        text.size() <= sizeof start_ - startSize_) {
+      std::memcpy(start_ + startSize_, text.data(), text.size());
+      startSize_ += text.size();
+      return;
+    }
+    std::string_view start(start_, startSize_);
+    startSize_ = 0;
+    appendPieces(start);
+    appendPieces(text);
+  }
+
+  // Gives the line to `target`, which keeps its storage if the line fits.
+  void moveInto(std::string& target) {
+    if (pieces_.empty() && piece_.empty()) {
+      target.assign(start_, startSize_);
+    } else {
+      target = take();
+    }
+  }
+
+ private:
+  static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+
+  void appendPieces(std::string_view text) {
     while (!text.empty()) {
       if (piece_.size() == kPieceSize) {
         pieces_.push_back(std::move(piece_));
@@ -63,8 +90,8 @@ class LineBuilder {
     return line;
   }
 
- private:
-  static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+  char start_[TextInput::kReadSize];
+  std::size_t startSize_ = 0;
   std::vector<std::string> pieces_;
   std::string piece_;
 };
@@ -85,14 +112,14 @@ bool Console::readAnyLine(std::string_view what, std::string& target) {
       if (end != std::string_view::npos) {
         line.append(chunk.substr(0, end));
         in_.consume(end + 1);
-        target = line.take();
+        line.moveInto(target);
         return true;
       }
       line.append(chunk);
       in_.consume(chunk.size());
     }
     if (!any) return failAtEnd(what);
-    target = line.take();
+    line.moveInto(target);
     return true;
   } catch (const std::bad_alloc&) {
     return fail(what, "out of memory");

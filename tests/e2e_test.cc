@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -217,12 +216,7 @@ TEST(Program, ASecondRunInTheSameFolderIsRefused) {
   Running first(dir, {});
   ASSERT_TRUE(first.send("2\nAnn\nf\n55.5\n30\n"));
   const std::string firstLines = "2\r\nANN" + blanks(22) + "F55.5030\r\n";
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (dir.read("store.dat") != firstLines &&
-         std::chrono::steady_clock::now() < deadline) {
-    usleep(1000);
-  }
-  ASSERT_EQ(dir.read("store.dat"), firstLines);
+  ASSERT_TRUE(dir.waitFor("store.dat", firstLines));
 
   RunResult second = runProgram(dir, {.input = "1\nBob\nm\n72\n19\n"});
   EXPECT_EQ(second.out, "");

@@ -472,11 +472,7 @@ TEST(Fault, SignalIgnoredAtStartStaysIgnored) {
       TempDir dir;
       Running program(dir, {.ignoredSignal = ignored ? signalNumber : 0});
       ASSERT_TRUE(program.send("2\nAnn\nf\n55.5\n30\n"));
-      auto deadline = std::chrono::steady_clock::now() + 10s;
-      while (dir.read("store.dat") != first &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(1ms);
-      }
+      ASSERT_TRUE(dir.waitFor("store.dat", first));
       program.signal(signalNumber);
       if (ignored) {
         EXPECT_TRUE(program.send("Bob\nm\n72\n19\n"));

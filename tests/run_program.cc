@@ -159,6 +159,16 @@ std::string TempDir::read(const std::string& name) const {
   return content.str();
 }
 
+bool TempDir::waitFor(const std::string& name, const std::string& content,
+                      std::chrono::milliseconds timeout) const {
+  Clock::time_point deadline = Clock::now() + timeout;
+  while (read(name) != content) {
+    if (Clock::now() >= deadline) return false;
+    usleep(1000);
+  }
+  return true;
+}
+
 void TempDir::write(const std::string& name, const std::string& content) const {
   std::ofstream(file(name), std::ios::binary) << content;
 }

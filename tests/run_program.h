@@ -65,6 +65,10 @@ class TempDir {
   // The whole content of a regular file in the directory; "<missing>" if
   // there is none of that name.
   std::string read(const std::string& name) const;
+  // Waits until the file holds `content`; false on timeout.
+  bool waitFor(
+      const std::string& name, const std::string& content,
+      std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   void write(const std::string& name, const std::string& content) const;
 
  private:

@@ -124,6 +124,11 @@ bool readBufferedAnswers(Studrec& record, Console& console) {
 constexpr std::size_t kMaxAgeText =
     std::numeric_limits<std::int32_t>::digits10 + 2;
 
+// The least width of each field of a record line; a longer text is not cut.
+constexpr std::size_t kNameWidth = 25;
+constexpr std::size_t kWeightWidth = 5;
+constexpr std::size_t kAgeWidth = 2;
+
 // The texts of a record's line and the least width of each.
 struct Field {
   std::string_view text;
@@ -136,10 +141,10 @@ class FieldTexts {
   explicit FieldTexts(const Studrec& record)
       : weightEnd_(writeWeight(record.weight, weight_)),
         ageEnd_(std::to_chars(age_, age_ + sizeof age_, record.age).ptr),
-        fields_{{{record.name, 25},
+        fields_{{{record.name, kNameWidth},
                  {std::string_view(&record.sex, 1), 1},
-                 {std::string_view(weight_, weightEnd_), 5},
-                 {std::string_view(age_, ageEnd_), 2}}} {}
+                 {std::string_view(weight_, weightEnd_), kWeightWidth},
+                 {std::string_view(age_, ageEnd_), kAgeWidth}}} {}
   FieldTexts(const FieldTexts&) = delete;
   FieldTexts& operator=(const FieldTexts&) = delete;
 
@@ -159,6 +164,7 @@ class FieldTexts {
 template <typename Use>
 void asPieces(const std::array<Field, 4>& fields, Use use) {
   static constexpr std::string_view kBlanks = "                         ";
+  static_assert(kBlanks.size() == kNameWidth);
   std::array<std::string_view, 8> pieces;
   std::size_t n = 0;
   for (const Field& f : fields) {
@@ -176,15 +182,15 @@ constexpr std::size_t kRestRoom = 1 + kMaxWeightText + kMaxAgeText;
 // blanks first and its text written over them, so no text needs measuring
 // before it is written.
 char* layOut(const Studrec& record, char* out) {
-  std::memset(out, ' ', 25);
+  std::memset(out, ' ', kNameWidth);
   std::copy(record.name.begin(), record.name.end(), out);
-  out += std::max<std::size_t>(record.name.size(), 25);
+  out += std::max(record.name.size(), kNameWidth);
   *out++ = record.sex;
-  std::memset(out, ' ', 5);
-  out = std::max(writeWeight(record.weight, out), out + 5);
-  std::memset(out, ' ', 2);
+  std::memset(out, ' ', kWeightWidth);
+  out = std::max(writeWeight(record.weight, out), out + kWeightWidth);
+  std::memset(out, ' ', kAgeWidth);
   return std::max(std::to_chars(out, out + kMaxAgeText, record.age).ptr,
-                  out + 2);
+                  out + kAgeWidth);
 }
 
 }  // namespace
@@ -212,7 +218,7 @@ bool Studrec::readFromConsole(Console& console) {
 }
 
 void Studrec::writeRecord(TextOutput& stream) const {
-  std::size_t room = std::max<std::size_t>(name.size(), 25) + kRestRoom;
+  std::size_t room = std::max(name.size(), kNameWidth) + kRestRoom;
   if (char* out = stream.lineRoom(room)) {
     stream.endLine(layOut(*this, out));
     return;

@@ -67,10 +67,10 @@ class Console {
 
   // For a reader of several answers at once, which must read them exactly
   // as the readers above would: what is buffered while answers can still
-  // be read (nothing otherwise; reading more first if nothing is), and
-  // taking `n` characters of it as read.
-  std::string_view buffered() {
-    return cannotRead() ? std::string_view() : in_.buffered();
+  // be read (nothing otherwise), without reading more, and taking `n`
+  // characters of it as read.
+  std::string_view buffered() const {
+    return cannotRead() ? std::string_view() : in_.held();
   }
   void consume(std::size_t n) { in_.consume(n); }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quick_answers.h"
+#include "weight_format.h"
 
 namespace {
 
@@ -445,3 +446,115 @@ TEST(QuickInteger, TakesOnlyShortPlainAnswersEndedInTheBuffer) {
 }
 
 }  // namespace
+
+// Short answers in every form near the ones the record's quick texts take:
+// a prefix, integer digits, a fraction and the character after the answer.
+// Each input is padded with line feeds to `least` characters and held in
+// storage of exactly its size, so that a read past it is caught under the
+// address sanitizer.
+template <typename Check>
+void forShortAnswers(std::size_t least, const std::vector<std::string>& wholes,
+                     const std::vector<std::string>& fractions,
+                     const Check& check) {
+  for (const char* prefix : {"", "+", "-", " "}) {
+    for (const std::string& whole : wholes) {
+      for (const std::string& fraction : fractions) {
+        for (char after : std::string_view("\n x0.eE-")) {
+          std::string answer = prefix + whole + fraction;
+          std::string text = answer + after;
+          if (text.size() < least) text.resize(least, '\n');
+          std::vector<char> exact(text.begin(), text.end());
+          check(answer, after, std::string_view(exact.data(), exact.size()));
+        }
+      }
+    }
+  }
+}
+
+// Every digit string of up to `most` digits, the empty one included.
+std::vector<std::string> digitStrings(int most) {
+  std::vector<std::string> all = {""};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].size() == static_cast<std::size_t>(most)) continue;
+    for (char d = '0'; d <= '9'; ++d) all.push_back(all[i] + d);
+  }
+  return all;
+}
+
+bool isDigits(const std::string& text) {
+  return text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// One to `most` digits, with no leading zero but in "0".
+bool plainCount(const std::string& digits, std::size_t most) {
+  return !digits.empty() && digits.size() <= most && isDigits(digits) &&
+         (digits.size() == 1 || digits[0] != '0');
+}
+
+bool endsNumber(char c) {
+  return !(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E';
+}
+
+// Whatever the quick weight text takes, the quick number read takes the
+// same way, and its weight text is the one written; and it takes every
+// answer of the form it is for.
+TEST(QuickWeightText, IsTheTextOfTheNumberReadForEveryShortAnswer) {
+  std::vector<std::string> wholes = digitStrings(3);
+  for (const char* four : {"1000", "0000", "9999", "0123"}) {
+    wholes.push_back(four);
+  }
+  std::vector<std::string> fractions = {"", ".", ".000", ".005", ".999"};
+  for (const std::string& digits : digitStrings(2)) {
+    if (!digits.empty()) fractions.push_back("." + digits);
+  }
+  forShortAnswers(
+      7, wholes, fractions,
+      [&](const std::string& answer, char after, std::string_view in) {
+        char text[6];
+        QuickParse<char*> quick = quickWeightText(in, text);
+        std::size_t point = answer.find('.');
+        bool plain =
+            plainCount(answer.substr(0, point), 3) &&
+            (point == std::string::npos || answer.size() - point <= 3) &&
+            endsNumber(after);
+        if (plain) {
+          ASSERT_NE(quick.length, 0u) << '"' << in << '"';
+        }
+        if (quick.length == 0) return;
+        QuickParse<float> number = quickNumber(in);
+        ASSERT_NE(number.length, 0u) << '"' << in << '"';
+        ASSERT_EQ(quick.length, number.length) << '"' << in << '"';
+        ASSERT_EQ(std::string(text, quick.value), formatWeight(number.value))
+            << '"' << in << '"';
+      });
+}
+
+TEST(QuickWeightText, NeedsSevenCharactersBuffered) {
+  char text[6];
+  EXPECT_EQ(quickWeightText("65.5\n20", text).length, 4u);
+  EXPECT_EQ(quickWeightText("65.5\n2", text).length, 0u);
+}
+
+// Whatever the quick age text takes, the quick integer read takes the same
+// way, and the value read is written as that text; and it takes every
+// answer of the form it is for.
+TEST(QuickAgeText, IsTheTextOfTheIntegerReadForEveryShortAnswer) {
+  forShortAnswers(
+      3, digitStrings(3), {"", ".5"},
+      [&](const std::string& answer, char after, std::string_view in) {
+        char text[2];
+        QuickParse<char*> quick = quickAgeText(in, text);
+        std::string digits = answer.substr(0, answer.find('.'));
+        bool ended =
+            digits.size() < answer.size() || !(after >= '0' && after <= '9');
+        if (plainCount(digits, 2) && ended) {
+          ASSERT_NE(quick.length, 0u) << '"' << in << '"';
+        }
+        if (quick.length == 0) return;
+        QuickParse<std::int32_t> integer = quickInteger(in);
+        ASSERT_NE(integer.length, 0u) << '"' << in << '"';
+        ASSERT_EQ(quick.length, integer.length) << '"' << in << '"';
+        ASSERT_EQ(std::string(text, quick.value), std::to_string(integer.value))
+            << '"' << in << '"';
+      });
+}

@@ -26,13 +26,15 @@ Entry enterRecords(Console& console, TextOutput& file, std::string& error) {
   if (!file.good()) return Entry::writeFailed;
   // Wider than the count, so that a count of 2147483647 ends the loop.
   for (std::int64_t i = 1; i <= count; ++i) {
-    if (!record.readFromConsole(console)) {
-      error = "record " + std::to_string(i) + ": " + console.failure();
-      return Entry::answerFailed;
-    }
-    {
+    if (char* end = copyBufferedRecord(console, file)) {
+      InterruptGuard guard;
+      file.endLine(end);
+    } else if (record.readFromConsole(console)) {
       InterruptGuard guard;
       record.writeRecord(file);
+    } else {
+      error = "record " + std::to_string(i) + ": " + console.failure();
+      return Entry::answerFailed;
     }
     if (!file.good()) return Entry::writeFailed;
   }

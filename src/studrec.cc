@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -18,12 +19,72 @@ namespace {
 
 char upperLetter(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
-// The name of a buffered record is copied and upper-cased eight bytes at a
-// time, as a 64-bit word. Each step below acts on every byte of the word
-// apart, with no carry or borrow from one byte into the next, so the order
-// of the bytes in the word does not matter.
+// The least width of each field of a record line; a longer text is not cut.
+constexpr std::size_t kNameWidth = 25;
+constexpr std::size_t kWeightWidth = 5;
+constexpr std::size_t kAgeWidth = 2;
+
+// "-2147483648"
+constexpr std::size_t kMaxAgeText =
+    std::numeric_limits<std::int32_t>::digits10 + 2;
+
+// The most that a line needs beyond the name's field.
+constexpr std::size_t kRestRoom = 1 + kMaxWeightText + kMaxAgeText;
+
+// The age's text at `out`, which has room for kMaxAgeText characters;
+// returns its end.
+char* writeAge(std::int32_t age, char* out) {
+  // Most ages have two digits: those are written without the call.
+  if (auto two = static_cast<std::uint32_t>(age); two - 10 < 90) {
+    out[0] = static_cast<char>('0' + two / 10);
+    out[1] = static_cast<char>('0' + two % 10);
+    return out + 2;
+  }
+  return std::to_chars(out, out + kMaxAgeText, age).ptr;
+}
+
+// A field's text written at `out` by `write`, which returns its end, and
+// blanks after it up to `width`; returns the field's end. The blanks go
+// first and the text over them, so no text needs measuring before it is
+// written.
+template <typename Write>
+char* writeField(char* out, std::size_t width, Write write) {
+  std::memset(out, ' ', width);
+  return std::max(write(out), out + width);
+}
+
+// The fields after the name, from `out`; returns the line's end.
+template <typename WriteWeight>
+char* layOutAfterName(char* out, char sex, WriteWeight writeWeightText,
+                      std::int32_t age) {
+  *out++ = sex;
+  out = writeField(out, kWeightWidth, writeWeightText);
+  return writeField(out, kAgeWidth,
+                    [age](char* at) { return writeAge(age, at); });
+}
+
+// The line laid out straight at `out`, which has room for the name's field
+// and kRestRoom more; returns its end.
+char* layOut(const Studrec& record, char* out) {
+  out = writeField(out, kNameWidth, [&record](char* at) {
+    return std::copy(record.name.begin(), record.name.end(), at);
+  });
+  return layOutAfterName(
+      out, record.sex,
+      [&record](char* at) { return writeWeight(record.weight, at); },
+      record.age);
+}
+
+// The name of a buffered record is found, copied and upper-cased eight
+// bytes at a time, as a 64-bit word. Each step below acts on every byte of
+// the word apart, with no carry or borrow from one byte into the next, so
+// the order of the bytes in the word matters only where the first marked
+// byte is looked for.
 constexpr std::uint64_t kEachByte = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = 0x80 * kEachByte;
+
+static_assert(std::endian::native == std::endian::little ||
+              std::endian::native == std::endian::big);
 
 // The high bit of each byte of `word` set where the byte is not zero: its
 // low seven bits carry into it when they are not all zero.
@@ -42,92 +103,56 @@ std::uint64_t upperCased(std::uint64_t word) {
   return word - (letters >> 2);
 }
 
-// Copies `size` bytes from `from` to `to`, which do not overlap, with a to
-// z upper-cased; false when a zero byte was among them, where upperCase()
-// would have stopped, and then `to` holds no meaning.
-bool copyUpperCased(const char* from, std::size_t size, char* to) {
-  if (size < 8) {
-    unsigned char least = 0xff;
-    for (std::size_t i = 0; i < size; ++i) {
-      least = std::min(least, static_cast<unsigned char>(from[i]));
-      to[i] = upperLetter(from[i]);
-    }
-    return least != 0;
+// Where in memory, counted in bytes from the word's first, lies the first
+// byte whose high bit `marks` has set; `marks` is not zero.
+std::size_t firstMarked(std::uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
   }
-  std::uint64_t nonZero = kHighBits;
-  std::uint64_t word;
-  for (std::size_t i = 0; i < size - 8; i += 8) {
-    std::memcpy(&word, from + i, 8);
-    nonZero &= nonZeroBytes(word);
+}
+
+// The most bytes of a buffered record that are searched for the line feed
+// that ends its name.
+constexpr std::size_t kMostNameSearched = 256;
+
+// Copies the name that starts `in` to `out`, with a to z upper-cased, and
+// returns its length: when its line feed lies in the first whole words of
+// `in` and of kMostNameSearched bytes, with no zero byte before it (where
+// upperCase() would stop). npos otherwise, and also for a name with a byte
+// 2 or 8 in it, which the search cannot tell from a zero or a line feed.
+// Whole words are copied, so up to seven bytes after the name are written
+// too.
+std::size_t copyNameLine(std::string_view in, char* out) {
+  // The bytes that are zero with the bits of a line feed (8 and 2) cleared:
+  // 0, 2, 8 and the line feed itself.
+  constexpr std::uint64_t kClearLineFeedBits = ~('\n' * kEachByte);
+  std::size_t words = std::min(in.size(), kMostNameSearched) / 8;
+  for (std::size_t i = 0; i < 8 * words; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, in.data() + i, 8);
+    std::uint64_t marks = nonZeroBytes(word & kClearLineFeedBits) ^ kHighBits;
     word = upperCased(word);
-    std::memcpy(to + i, &word, 8);
+    std::memcpy(out + i, &word, 8);
+    if (marks != 0) {
+      std::size_t end = i + firstMarked(marks);
+      return in[end] == '\n' ? end : std::string_view::npos;
+    }
   }
-  // The last eight bytes, which may overlap those done: those are written
-  // again with the same values.
-  std::memcpy(&word, from + size - 8, 8);
-  nonZero &= nonZeroBytes(word);
-  word = upperCased(word);
-  std::memcpy(to + size - 8, &word, 8);
-  return nonZero == kHighBits;
+  return std::string_view::npos;
 }
 
 constexpr char kSex[] = "sex ";
 constexpr char kWeight[] = "enter weight ";
 constexpr char kAge[] = "enter age ";
-constexpr ExpandedText kNamePrompt("\nEnter name ");
+constexpr char kName[] = "\nEnter name ";
+constexpr ExpandedText kNamePrompt(kName);
 constexpr ExpandedText kSexPrompt(kSex);
 constexpr ExpandedText kSexAgain("sex should be F or M \n");
 constexpr ExpandedText kWeightPrompt(kWeight);
 constexpr ExpandedText kAgePrompt(kAge);
-constexpr ExpandedText kPromptsAfterName(kSex, kWeight, kAge);
-
-// The record's answers after the name prompt in one pass, for the common
-// case: what is buffered holds a name line that fits the name's storage, a
-// sex letter that is accepted, and a weight and an age that the quick reads
-// take, each with the character after it that the dialogue drops. Then the
-// later prompts go out as one text and the fields are stored as the
-// dialogue stores them; no read from the system comes between, so the
-// output is the same. False otherwise, with nothing read or written, and
-// the dialogue asks as usual.
-bool readBufferedAnswers(Studrec& record, Console& console) {
-  std::string_view in = console.buffered();
-  std::size_t nameEnd = in.find('\n');
-  if (nameEnd == std::string_view::npos || nameEnd > record.name.capacity() ||
-      in.size() - nameEnd < 3) {
-    return false;
-  }
-  std::size_t at = nameEnd + 1;
-  char sex = upperLetter(in[at]);
-  if (sex != 'F' && sex != 'M') return false;
-  at += 2;
-  QuickParse<float> weight = quickNumber(in.substr(at));
-  if (weight.length == 0) return false;
-  at += weight.length + 1;
-  QuickParse<std::int32_t> age = quickInteger(in.substr(at));
-  if (age.length == 0) return false;
-  at += age.length + 1;
-  console.sayExpanded(kPromptsAfterName.view());
-  // Within the capacity, so nothing can fail; the fill is overwritten.
-  record.name.resize(nameEnd);
-  if (!copyUpperCased(in.data(), nameEnd, record.name.data())) {
-    record.name.assign(in.data(), nameEnd);
-    upperCase(record.name);
-  }
-  record.sex = sex;
-  record.weight = weight.value;
-  record.age = age.value;
-  console.consume(at);
-  return true;
-}
-
-// "-2147483648"
-constexpr std::size_t kMaxAgeText =
-    std::numeric_limits<std::int32_t>::digits10 + 2;
-
-// The least width of each field of a record line; a longer text is not cut.
-constexpr std::size_t kNameWidth = 25;
-constexpr std::size_t kWeightWidth = 5;
-constexpr std::size_t kAgeWidth = 2;
+constexpr ExpandedText kRecordPrompts(kName, kSex, kWeight, kAge);
 
 // The texts of a record's line and the least width of each.
 struct Field {
@@ -174,30 +199,10 @@ void asPieces(const std::array<Field, 4>& fields, Use use) {
   use(std::span<const std::string_view>(pieces));
 }
 
-// The most that a line needs beyond the name's field, for layOut().
-constexpr std::size_t kRestRoom = 1 + kMaxWeightText + kMaxAgeText;
-
-// The line laid out straight at `out`, which has room for the name's field
-// and kRestRoom more; returns its end. Each field's width is filled with
-// blanks first and its text written over them, so no text needs measuring
-// before it is written.
-char* layOut(const Studrec& record, char* out) {
-  std::memset(out, ' ', kNameWidth);
-  std::copy(record.name.begin(), record.name.end(), out);
-  out += std::max(record.name.size(), kNameWidth);
-  *out++ = record.sex;
-  std::memset(out, ' ', kWeightWidth);
-  out = std::max(writeWeight(record.weight, out), out + kWeightWidth);
-  std::memset(out, ' ', kAgeWidth);
-  return std::max(std::to_chars(out, out + kMaxAgeText, record.age).ptr,
-                  out + kAgeWidth);
-}
-
 }  // namespace
 
 bool Studrec::readFromConsole(Console& console) {
   console.sayExpanded(kNamePrompt.view());
-  if (readBufferedAnswers(*this, console)) return true;
   if (!console.readLine("name", name)) return false;
   upperCase(name);
   for (;;) {
@@ -242,4 +247,34 @@ std::string recordLine(const Studrec& record) {
     for (std::string_view piece : pieces) line += piece;
   });
   return line;
+}
+
+char* copyBufferedRecord(Console& console, TextOutput& file) {
+  std::string_view in = console.buffered();
+  char* const line = file.lineRoom(kMostNameSearched + kNameWidth + kRestRoom);
+  if (line == nullptr) return nullptr;
+  std::size_t at = copyNameLine(in, line);
+  // The name's line feed, the sex letter and the character dropped after
+  // it, and all that quickWeightText needs.
+  if (at == std::string_view::npos || in.size() - at < 3 + 7) return nullptr;
+  // Only 'f' and 'F' are 'F' with bit 5 cleared, and so for 'm'.
+  char sex = static_cast<char>(in[at + 1] & ~0x20);
+  if (sex != 'F' && sex != 'M') return nullptr;
+  std::memset(line + at, ' ', kNameWidth);
+  char* const sexAt = line + std::max(at, kNameWidth);
+  at += 3;
+  char* const weight = sexAt + 1;
+  std::memset(weight, ' ', kWeightWidth);
+  QuickParse<char*> weightText = quickWeightText(in.substr(at), weight);
+  if (weightText.length == 0) return nullptr;
+  at += weightText.length + 1;
+  char* const age = std::max(weightText.value, weight + kWeightWidth);
+  std::memset(age, ' ', kAgeWidth);
+  QuickParse<char*> ageText = quickAgeText(in.substr(at), age);
+  if (ageText.length == 0) return nullptr;
+  at += ageText.length + 1;
+  console.sayExpanded(kRecordPrompts.view());
+  console.consume(at);
+  *sexAt = sex;
+  return std::max(ageText.value, age + kAgeWidth);
 }

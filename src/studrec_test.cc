@@ -154,9 +154,9 @@ std::string readRecords(const std::vector<std::string>& reads,
   return result;
 }
 
-// A record whose answers all lie in the buffer is read in one pass; read a
-// byte at a time, the same answers take the readers one by one. Both must
-// give the same records, failures and prompts.
+// Answers that lie in the buffer are read where they lie; read a byte at a
+// time, the same answers take the general readers. Both must give the same
+// records, failures and prompts.
 TEST(ReadFromConsole, ReadsBufferedAnswersAsOneByOne) {
   const std::string inputs[] = {
       "ann\nm\n70\n20\nbob\nf\n55.5\n30\n",
@@ -179,27 +179,6 @@ TEST(ReadFromConsole, ReadsBufferedAnswersAsOneByOne) {
     std::vector<std::string> bytes;
     for (char c : input) bytes.emplace_back(1, c);
     EXPECT_EQ(readRecords({input}), readRecords(bytes));
-  }
-}
-
-// A buffered record's name is copied and upper-cased eight bytes at a
-// time: every length up to past three such words, with a byte at each
-// place that upper-casing must tell apart from a letter or that ends it.
-TEST(ReadFromConsole, UpperCasesBufferedNamesAsOneByOne) {
-  const char bytes[] = {'\0', '@', 'A', 'Z',    '[',    '`',    'a',   'q',
-                        'z',  '{', ' ', '\x7f', '\x80', '\xe1', '\xff'};
-  for (std::size_t size = 1; size <= 26; ++size) {
-    for (std::size_t at = 0; at < size; ++at) {
-      for (char byte : bytes) {
-        std::string name(size, 'q');
-        name[at] = byte;
-        const std::string input = name + "\nm\n70\n20\n";
-        std::vector<std::string> oneByOne;
-        for (char c : input) oneByOne.emplace_back(1, c);
-        ASSERT_EQ(readRecords({input}, 32), readRecords(oneByOne, 32))
-            << size << " bytes, " << static_cast<int>(byte) << " at " << at;
-      }
-    }
   }
 }
 

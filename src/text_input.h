@@ -38,7 +38,11 @@ class TextInput {
     if (pos_ == size_ && !refill()) return {};
     return std::string_view(buffer_ + pos_, size_ - pos_);
   }
-  // Takes `n` characters of buffered() as read.
+  // What is buffered, without reading more.
+  std::string_view held() const {
+    return std::string_view(buffer_ + pos_, size_ - pos_);
+  }
+  // Takes `n` characters of buffered() or held() as read.
   void consume(std::size_t n) { pos_ += n; }
 
   bool ended() const { return ended_; }

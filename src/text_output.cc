@@ -163,19 +163,34 @@ void TextOutput::writeLine(std::span<const std::string_view> pieces) {
 bool TextOutput::flush() {
   // Not writev: for the one buffer that every record line takes, a plain
   // write costs measurably less than a gathered one.
-  const char* next = buffer_;
-  const char* const end = buffer_ + used_;
+  std::size_t size = used_;
   used_ = 0;
-  while (next != end && good()) {
-    ssize_t n = ::write(fd_, next, end - next);
+  if (size == 0 || !good()) return good();
+  ssize_t n = ::write(fd_, buffer_, size);
+  // Most writes take the whole buffer, which a record line ends.
+  if (n == static_cast<ssize_t>(size) && buffer_[size - 1] == '\n') {
+    written_ += size;
+    whole_ = written_;
+    last_ = '\n';
+    return true;
+  }
+  finishFlush(n, size);
+  return good();
+}
+
+void TextOutput::finishFlush(std::ptrdiff_t n, std::size_t size) {
+  const char* next = buffer_;
+  const char* const end = buffer_ + size;
+  for (;;) {
     if (n >= 0) {
       wrote(next, static_cast<std::size_t>(n), true);
       next += n;
     } else if (errno != EINTR) {
       failWith(errno);
     }
+    if (next == end || !good()) return;
+    n = ::write(fd_, next, end - next);
   }
-  return good();
 }
 
 void TextOutput::writePlain(std::string_view text) {

@@ -48,7 +48,7 @@ class TextOutput {
   // Text whose line feeds are already CR LF, as in an ExpandedText: copied
   // as it stands, with no search for line feeds.
   void writeExpanded(std::string_view text) {
-    if (text.size() < kBufferSize - used_) {
+    if (text.size() < kBufferSize - used_) [[likely]] {
       std::memcpy(buffer_ + used_, text.data(), text.size());
       used_ += text.size();
     } else {
@@ -82,6 +82,10 @@ class TextOutput {
   bool atLineStart() const { return last_ == '\n'; }
 
  private:
+  // The rest of a flush whose first write, which returned `n`, did not
+  // take all `size` bytes buffered or did not end in a line feed. Out of
+  // line, so that the common flush saves no registers for it.
+  [[gnu::noinline]] void finishFlush(std::ptrdiff_t n, std::size_t size);
   // Copies `text` as it stands, handing the buffer over each time it fills.
   void writePlain(std::string_view text);
   // Notes that `data` went to the system; `lineFeeds` when it may hold

@@ -66,6 +66,13 @@ TEST(EnterRecords, CopiesBufferedRecordsAsTheReadersReadThem) {
       "a\bb\nm\n70\n20\n",
       "a\r\nm\r\n70\r\n20\r\n",
       "ann\n\xe6\nm\n70\n20\n",
+      // After a name's line feed, the same word holds more that the search
+      // marks, and a byte it marks ends no name.
+      "ab\ncd\nf\nm\n65\n20\n",
+      std::string("a\0f\n65\n20\nm\n70\n20\n", 18),
+      "a\x02"
+      "f\n65\n20\nm\n70\n20\n",
+      "a\bf\n65\n20\nm\n70\n20\n",
   };
   const char* const weights[] = {
       "65.5",   "65.", "65", "0.5", "0",   "065.5",  "100.25", "999.99", "1000",

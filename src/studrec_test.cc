@@ -182,6 +182,69 @@ TEST(ReadFromConsole, ReadsBufferedAnswersAsOneByOne) {
   }
 }
 
+struct CopyCase {
+  std::string input;
+  std::string line;                        // empty: left to the answer readers
+  std::string after = "bob\nm\n70\n20\n";  // what the input holds next
+};
+
+// The common record is copied in one pass; any other is left as it was
+// read, with no prompt written, for the answer readers.
+TEST(CopyBufferedRecord, CopiesTheCommonRecordAndLeavesTheRest) {
+  const std::string blanks(25, ' ');
+  const CopyCase cases[] = {
+      {"ann lee\nf\n65.5\n20\n", "ANN LEE" + blanks.substr(7) + "F65.5020"},
+      {"ann\nM\n0\n7\n", "ANN" + blanks.substr(3) + "M0.00 7 "},
+      // The character after each answer is dropped, whatever it is.
+      {"Zoe\nm-999.99x99 ", "ZOE" + blanks.substr(3) + "M999.9999"},
+      {"\nF\n65.\n0\n", blanks + "F65.000 "},
+      {"abcdefg\nf\n1\n2\n", "ABCDEFG" + blanks.substr(7) + "F1.00 2 "},
+      {"abcdefgh\nf\n1\n2\n", "ABCDEFGH" + blanks.substr(8) + "F1.00 2 "},
+      {std::string(25, 'n') + "\nf\n1\n2\n", std::string(25, 'N') + "F1.00 2 "},
+      {std::string(255, 'n') + "\nf\n1\n2\n",
+       std::string(255, 'N') + "F1.00 2 "},
+      {std::string(256, 'n') + "\nf\n1\n2\n", ""},
+      {std::string("a\0b\nf\n1\n2\n", 10), ""},
+      {"a\x02"
+       "b\nf\n1\n2\n",
+       ""},
+      {"a\bb\nf\n1\n2\n", ""},
+      {"ann\nx\n1\n2\n", ""},
+      {"ann\nf\n065.5\n2\n", ""},
+      {"ann\nf\n1000\n2\n", ""},
+      {"ann\nf\n-5\n2\n", ""},
+      {"ann\nf\n6e1\n2\n", ""},
+      {"ann\nf\n1\n07\n", ""},
+      {"ann\nf\n1\n100\n", ""},
+      {"ann\nf\n1\n 2\n", ""},
+      {"ann\nf\n65.5\n20", "", ""},
+  };
+  for (const CopyCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    PacketPipe input, prompts, file;
+    PacketPipe::script(input, {c.input + c.after});
+    {
+      TextOutput out(prompts.writeEnd());
+      TextInput in(input.readEnd(), &out);
+      Console console(in, out);
+      TextOutput store(file.writeEnd());
+      in.peek();
+      char* end = copyBufferedRecord(console, store);
+      ASSERT_EQ(end != nullptr, !c.line.empty());
+      if (end == nullptr) {
+        EXPECT_EQ(in.held(), c.input + c.after);
+        continue;
+      }
+      store.endLine(end);
+      EXPECT_EQ(in.held(), c.after);
+    }
+    EXPECT_EQ(file.writes(), std::vector<std::string>{c.line + "\r\n"});
+    EXPECT_EQ(
+        prompts.writes(),
+        std::vector<std::string>{"\r\nEnter name sex enter weight enter age "});
+  }
+}
+
 TEST(ReadFromConsole, KeepsFieldsThatNoAnswerReplaced) {
   PacketPipe input, output;
   PacketPipe::script(input, {"ann\nm\n70\n20\nbob\nf\nheavy\n"});

@@ -36,6 +36,24 @@ TEST(TextOutput, LineFeedsGoOutAsCrLf) {
   }
 }
 
+// Whether the last byte shown ended a line, after each flush.
+TEST(TextOutput, TellsWhetherTheLastByteShownEndedALine) {
+  PacketPipe pipe;
+  TextOutput out(pipe.writeEnd());
+  EXPECT_TRUE(out.atLineStart());
+  const std::pair<std::string, bool> steps[] = {
+      {"Enter name ", false}, {"x\n", true},
+      {"sex ", false},        {"", false},
+      {"\n\n", true},         {std::string(600, 'y'), false},
+      {"\n", true},
+  };
+  for (const auto& [text, atStart] : steps) {
+    out.write(text);
+    out.flush();
+    EXPECT_EQ(out.atLineStart(), atStart) << text.substr(0, 20);
+  }
+}
+
 // Texts after one that filled the buffer from its middle.
 TEST(TextOutput, TextsAfterOneLongerThanTheBuffer) {
   const std::string x(600, 'x');

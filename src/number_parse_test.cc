@@ -460,7 +460,9 @@ void forShortAnswers(std::size_t least, const std::vector<std::string>& wholes,
     for (const std::string& whole : wholes) {
       for (const std::string& fraction : fractions) {
         for (char after : std::string_view("\n x0.eE-")) {
-          std::string answer = prefix + whole + fraction;
+          std::string answer = prefix;
+          answer += whole;
+          answer += fraction;
           std::string text = answer + after;
           if (text.size() < least) text.resize(least, '\n');
           std::vector<char> exact(text.begin(), text.end());
@@ -501,7 +503,7 @@ bool endsNumber(char c) {
 TEST(QuickWeightText, IsTheTextOfTheNumberReadForEveryShortAnswer) {
   std::vector<std::string> wholes = digitStrings(3);
   for (const char* four : {"1000", "0000", "9999", "0123"}) {
-    wholes.push_back(four);
+    wholes.emplace_back(four);
   }
   std::vector<std::string> fractions = {"", ".", ".000", ".005", ".999"};
   for (const std::string& digits : digitStrings(2)) {

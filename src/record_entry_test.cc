@@ -61,8 +61,7 @@ TEST(EnterRecords, CopiesBufferedRecordsAsTheReadersReadThem) {
       "ann\nm\n70\nold\n",
       "ann\nm\n12345678\n1234567890\n",
       std::string("a\0b\nm\n70\n20\n", 12),
-      "a\x02"
-      "b\nm\n70\n20\n",
+      "a\002b\nm\n70\n20\n",
       "a\bb\nm\n70\n20\n",
       "a\r\nm\r\n70\r\n20\r\n",
       "ann\n\xe6\nm\n70\n20\n",
@@ -70,8 +69,7 @@ TEST(EnterRecords, CopiesBufferedRecordsAsTheReadersReadThem) {
       // marks, and a byte it marks ends no name.
       "ab\ncd\nf\nm\n65\n20\n",
       std::string("a\0f\n65\n20\nm\n70\n20\n", 18),
-      "a\x02"
-      "f\n65\n20\nm\n70\n20\n",
+      "a\002f\n65\n20\nm\n70\n20\n",
       "a\bf\n65\n20\nm\n70\n20\n",
   };
   const char* const weights[] = {
@@ -80,7 +78,12 @@ TEST(EnterRecords, CopiesBufferedRecordsAsTheReadersReadThem) {
   const char* const ages[] = {"20", "7",   "0",   "07",  "100",
                               "-5", " 20", "20x", "2.5", "99"};
   std::vector<std::string> inputs;
-  for (const std::string& r : records) inputs.push_back("2\n" + r + r);
+  for (const std::string& r : records) {
+    std::string twice = "2\n";
+    twice += r;
+    twice += r;
+    inputs.push_back(twice);
+  }
   for (const char* weight : weights) {
     for (const char* age : ages) {
       inputs.push_back(std::string("1\nann\nf\n") + weight + "\n" + age + "\n");

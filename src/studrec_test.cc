@@ -205,9 +205,7 @@ TEST(CopyBufferedRecord, CopiesTheCommonRecordAndLeavesTheRest) {
        std::string(255, 'N') + "F1.00 2 "},
       {std::string(256, 'n') + "\nf\n1\n2\n", ""},
       {std::string("a\0b\nf\n1\n2\n", 10), ""},
-      {"a\x02"
-       "b\nf\n1\n2\n",
-       ""},
+      {"a\002b\nf\n1\n2\n", ""},
       {"a\bb\nf\n1\n2\n", ""},
       {"ann\nx\n1\n2\n", ""},
       {"ann\nf\n065.5\n2\n", ""},

@@ -143,6 +143,23 @@ std::size_t copyNameLine(std::string_view in, char* out) {
   return std::string_view::npos;
 }
 
+// The weight and age texts for answers that the quick reads take where the
+// copies of the typed digits do not: read, then written. Out of line, so
+// that the common record does not pay for their registers.
+[[gnu::noinline]] QuickParse<char*> readWeightText(std::string_view in,
+                                                   char* out) {
+  QuickParse<float> number = quickNumber(in);
+  if (number.length == 0) return {};
+  return {writeWeight(number.value, out), number.length};
+}
+
+[[gnu::noinline]] QuickParse<char*> readAgeText(std::string_view in,
+                                                char* out) {
+  QuickParse<std::int32_t> integer = quickInteger(in);
+  if (integer.length == 0) return {};
+  return {writeAge(integer.value, out), integer.length};
+}
+
 constexpr char kSex[] = "sex ";
 constexpr char kWeight[] = "enter weight ";
 constexpr char kAge[] = "enter age ";
@@ -266,12 +283,18 @@ char* copyBufferedRecord(Console& console, TextOutput& file) {
   char* const weight = sexAt + 1;
   std::memset(weight, ' ', kWeightWidth);
   QuickParse<char*> weightText = quickWeightText(in.substr(at), weight);
-  if (weightText.length == 0) return nullptr;
+  if (weightText.length == 0) {
+    weightText = readWeightText(in.substr(at), weight);
+    if (weightText.length == 0) return nullptr;
+  }
   at += weightText.length + 1;
   char* const age = std::max(weightText.value, weight + kWeightWidth);
   std::memset(age, ' ', kAgeWidth);
   QuickParse<char*> ageText = quickAgeText(in.substr(at), age);
-  if (ageText.length == 0) return nullptr;
+  if (ageText.length == 0) {
+    ageText = readAgeText(in.substr(at), age);
+    if (ageText.length == 0) return nullptr;
+  }
   at += ageText.length + 1;
   console.sayExpanded(kRecordPrompts.view());
   console.consume(at);

@@ -29,11 +29,12 @@ class Studrec {
 // to `file`'s buffer, in the common case: what is buffered, without reading
 // more, holds all that the dialogue reads for the record, a name of fewer
 // than 256 bytes with no byte 0, 2 or 8, a sex letter that is accepted, a
-// weight that quickWeightText takes and an age that quickAgeText takes,
-// each with the character after it. Then writes the record's prompts and
-// takes its answers as read, as readFromConsole() does, and lays out the
-// line that writeRecord() would write; returns its end, for
-// file.endLine(). nullptr otherwise, with nothing read or written.
+// weight that quickWeightText or else quickNumber takes and an age that
+// quickAgeText or else quickInteger takes, each with the character after
+// it. Then writes the record's prompts and takes its answers as read, as
+// readFromConsole() does, and lays out the line that writeRecord() would
+// write; returns its end, for file.endLine(). nullptr otherwise, with
+// nothing read or written.
 char* copyBufferedRecord(Console& console, TextOutput& file);
 
 // Upper-cases a to z, up to the first zero byte; no other byte changes.

@@ -208,13 +208,17 @@ TEST(CopyBufferedRecord, CopiesTheCommonRecordAndLeavesTheRest) {
       {"a\002b\nf\n1\n2\n", ""},
       {"a\bb\nf\n1\n2\n", ""},
       {"ann\nx\n1\n2\n", ""},
-      {"ann\nf\n065.5\n2\n", ""},
-      {"ann\nf\n1000\n2\n", ""},
-      {"ann\nf\n-5\n2\n", ""},
+      // Answers that the quick reads take but whose texts are not the
+      // typed digits: read, then written.
+      {"ann\nf\n065.5\n007\n", "ANN" + blanks.substr(3) + "F65.507 "},
+      {"ann\nf\n1000\n100\n", "ANN" + blanks.substr(3) + "F1000.00100"},
+      {"ann\nf\n-5\n-5\n", "ANN" + blanks.substr(3) + "F-5.00-5"},
+      {"ann\nf\n 0.125\n +2\n", "ANN" + blanks.substr(3) + "F0.12 2 "},
+      // And answers that they leave to the general readers.
       {"ann\nf\n6e1\n2\n", ""},
-      {"ann\nf\n1\n07\n", ""},
-      {"ann\nf\n1\n100\n", ""},
-      {"ann\nf\n1\n 2\n", ""},
+      {"ann\nf\n12345678\n2\n", ""},
+      {"ann\nf\n1\n1234567890\n", ""},
+      {"ann\nf\n1\n- 2\n", ""},
       {"ann\nf\n65.5\n20", "", ""},
   };
   for (const CopyCase& c : cases) {

@@ -143,21 +143,23 @@ std::size_t copyNameLine(std::string_view in, char* out) {
   return std::string_view::npos;
 }
 
-// The weight and age texts for answers that the quick reads take where the
-// copies of the typed digits do not: read, then written. Out of line, so
-// that the common record does not pay for their registers.
-[[gnu::noinline]] QuickParse<char*> readWeightText(std::string_view in,
-                                                   char* out) {
-  QuickParse<float> number = quickNumber(in);
-  if (number.length == 0) return {};
-  return {writeWeight(number.value, out), number.length};
+// The text of an answer at the start of `in`, written at `out`: copied from
+// its typed digits by `copy` where those are its text, else read by the
+// quick read `read` and written by `write`; a length of 0 where neither
+// takes the answer. The second way is out of line, so that the common
+// record does not pay for its registers.
+template <auto read, auto write>
+[[gnu::noinline]] QuickParse<char*> readThenWrite(std::string_view in,
+                                                  char* out) {
+  auto answer = read(in);
+  if (answer.length == 0) return {};
+  return {write(answer.value, out), answer.length};
 }
 
-[[gnu::noinline]] QuickParse<char*> readAgeText(std::string_view in,
-                                                char* out) {
-  QuickParse<std::int32_t> integer = quickInteger(in);
-  if (integer.length == 0) return {};
-  return {writeAge(integer.value, out), integer.length};
+template <auto copy, auto read, auto write>
+QuickParse<char*> answerText(std::string_view in, char* out) {
+  QuickParse<char*> text = copy(in, out);
+  return text.length != 0 ? text : readThenWrite<read, write>(in, out);
 }
 
 constexpr char kSex[] = "sex ";
@@ -282,19 +284,16 @@ char* copyBufferedRecord(Console& console, TextOutput& file) {
   at += 3;
   char* const weight = sexAt + 1;
   std::memset(weight, ' ', kWeightWidth);
-  QuickParse<char*> weightText = quickWeightText(in.substr(at), weight);
-  if (weightText.length == 0) {
-    weightText = readWeightText(in.substr(at), weight);
-    if (weightText.length == 0) return nullptr;
-  }
+  QuickParse<char*> weightText =
+      answerText<quickWeightText, quickNumber, writeWeight>(in.substr(at),
+                                                            weight);
+  if (weightText.length == 0) return nullptr;
   at += weightText.length + 1;
   char* const age = std::max(weightText.value, weight + kWeightWidth);
   std::memset(age, ' ', kAgeWidth);
-  QuickParse<char*> ageText = quickAgeText(in.substr(at), age);
-  if (ageText.length == 0) {
-    ageText = readAgeText(in.substr(at), age);
-    if (ageText.length == 0) return nullptr;
-  }
+  QuickParse<char*> ageText =
+      answerText<quickAgeText, quickInteger, writeAge>(in.substr(at), age);
+  if (ageText.length == 0) return nullptr;
   at += ageText.length + 1;
   console.sayExpanded(kRecordPrompts.view());
   console.consume(at);

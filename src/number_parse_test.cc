@@ -497,9 +497,9 @@ bool endsNumber(char c) {
   return !(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E';
 }
 
-// Whatever the quick weight text takes, the quick number read takes the
-// same way, and its weight text is the one written; and it takes every
-// answer of the form it is for.
+// Whatever the quick weight text takes, the quick number read and the
+// general reader take the same way, and the weight text of what they read
+// is the one written; and it takes every answer of the form it is for.
 TEST(QuickWeightText, IsTheTextOfTheNumberReadForEveryShortAnswer) {
   std::vector<std::string> wholes = digitStrings(3);
   for (const char* four : {"1000", "0000", "9999", "0123"}) {
@@ -528,6 +528,9 @@ TEST(QuickWeightText, IsTheTextOfTheNumberReadForEveryShortAnswer) {
         ASSERT_EQ(quick.length, number.length) << '"' << in << '"';
         ASSERT_EQ(std::string(text, quick.value), formatWeight(number.value))
             << '"' << in << '"';
+        FloatParse general = parseNumber(in.substr(0, quick.length));
+        ASSERT_EQ(std::string(text, quick.value), formatWeight(general.value))
+            << '"' << in << '"';
       });
 }
 
@@ -537,9 +540,9 @@ TEST(QuickWeightText, NeedsSevenCharactersBuffered) {
   EXPECT_EQ(quickWeightText("65.5\n2", text).length, 0u);
 }
 
-// Whatever the quick age text takes, the quick integer read takes the same
-// way, and the value read is written as that text; and it takes every
-// answer of the form it is for.
+// Whatever the quick age text takes, the quick integer read and the general
+// reader take the same way, and the value they read is written as that
+// text; and it takes every answer of the form it is for.
 TEST(QuickAgeText, IsTheTextOfTheIntegerReadForEveryShortAnswer) {
   forShortAnswers(
       3, digitStrings(3), {"", ".5"},
@@ -557,6 +560,9 @@ TEST(QuickAgeText, IsTheTextOfTheIntegerReadForEveryShortAnswer) {
         ASSERT_NE(integer.length, 0u) << '"' << in << '"';
         ASSERT_EQ(quick.length, integer.length) << '"' << in << '"';
         ASSERT_EQ(std::string(text, quick.value), std::to_string(integer.value))
+            << '"' << in << '"';
+        IntegerParse general = parseInteger(in.substr(0, quick.length));
+        ASSERT_EQ(std::string(text, quick.value), std::to_string(general.value))
             << '"' << in << '"';
       });
 }

@@ -33,6 +33,10 @@ std::string runDialogue(const std::vector<std::string>& reads) {
   return result;
 }
 
+// A record after the one under test, so that what follows it is buffered
+// too, as it is for every record of a file but the last.
+constexpr char kNext[] = "bob\nm\n70\n20\n";
+
 // `input` as reads of `size` bytes: of one, the answers all take the
 // readers one by one. (A test pipe holds a few hundred reads at most.)
 std::vector<std::string> inPieces(const std::string& input,
@@ -86,7 +90,8 @@ TEST(EnterRecords, CopiesBufferedRecordsAsTheReadersReadThem) {
   }
   for (const char* weight : weights) {
     for (const char* age : ages) {
-      inputs.push_back(std::string("1\nann\nf\n") + weight + "\n" + age + "\n");
+      inputs.push_back(std::string("2\nann\nf\n") + weight + "\n" + age + "\n" +
+                       kNext);
     }
   }
   for (const std::string& input : inputs) {
@@ -107,7 +112,7 @@ TEST(EnterRecords, CopiesBufferedNamesAsTheReaderReadsThem) {
       for (char byte : bytes) {
         std::string name(size, 'q');
         name[at] = byte;
-        const std::string input = "1\n" + name + "\nm\n70\n20\n";
+        const std::string input = "2\n" + name + "\nm\n70\n20\n" + kNext;
         ASSERT_EQ(runDialogue({input}), runDialogue(inPieces(input)))
             << size << " bytes, " << static_cast<int>(byte) << " at " << at;
       }
@@ -118,7 +123,8 @@ TEST(EnterRecords, CopiesBufferedNamesAsTheReaderReadsThem) {
 // Names around the longest that is copied in one pass.
 TEST(EnterRecords, CopiesLongNamesAsTheReaderReadsThem) {
   for (std::size_t size : {247, 248, 254, 255, 256, 257, 300}) {
-    const std::string input = "1\n" + std::string(size, 'n') + "\nm\n70\n20\n";
+    const std::string input =
+        "2\n" + std::string(size, 'n') + "\nm\n70\n20\n" + kNext;
     EXPECT_EQ(runDialogue({input}), runDialogue(inPieces(input, 8))) << size;
   }
 }

@@ -53,26 +53,18 @@ char* writeField(char* out, std::size_t width, Write write) {
   return std::max(write(out), out + width);
 }
 
-// The fields after the name, from `out`; returns the line's end.
-template <typename WriteWeight>
-char* layOutAfterName(char* out, char sex, WriteWeight writeWeightText,
-                      std::int32_t age) {
-  *out++ = sex;
-  out = writeField(out, kWeightWidth, writeWeightText);
-  return writeField(out, kAgeWidth,
-                    [age](char* at) { return writeAge(age, at); });
-}
-
 // The line laid out straight at `out`, which has room for the name's field
 // and kRestRoom more; returns its end.
 char* layOut(const Studrec& record, char* out) {
   out = writeField(out, kNameWidth, [&record](char* at) {
     return std::copy(record.name.begin(), record.name.end(), at);
   });
-  return layOutAfterName(
-      out, record.sex,
-      [&record](char* at) { return writeWeight(record.weight, at); },
-      record.age);
+  *out++ = record.sex;
+  out = writeField(out, kWeightWidth, [&record](char* at) {
+    return writeWeight(record.weight, at);
+  });
+  return writeField(out, kAgeWidth,
+                    [&record](char* at) { return writeAge(record.age, at); });
 }
 
 // The name of a buffered record is found, copied and upper-cased eight
@@ -270,12 +262,15 @@ std::string recordLine(const Studrec& record) {
 
 char* copyBufferedRecord(Console& console, TextOutput& file) {
   std::string_view in = console.buffered();
-  char* const line = file.lineRoom(kMostNameSearched + kNameWidth + kRestRoom);
+  // The name's field ends within the bytes searched for its line feed, and
+  // the line at most kRestRoom after it; the whole words copied and the
+  // field's blanks stay within that too.
+  static_assert(kNameWidth <= kRestRoom);
+  char* const line = file.lineRoom(kMostNameSearched + kRestRoom);
   if (line == nullptr) return nullptr;
   std::size_t at = copyNameLine(in, line);
-  // The name's line feed, the sex letter and the character dropped after
-  // it, and all that quickWeightText needs.
-  if (at == std::string_view::npos || in.size() - at < 3 + 7) return nullptr;
+  // The name's line feed, the sex letter and the character dropped after it.
+  if (at == std::string_view::npos || in.size() - at < 3) return nullptr;
   // Only 'f' and 'F' are 'F' with bit 5 cleared, and so for 'm'.
   char sex = static_cast<char>(in[at + 1] & ~0x20);
   if (sex != 'F' && sex != 'M') return nullptr;

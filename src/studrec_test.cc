@@ -220,6 +220,7 @@ TEST(CopyBufferedRecord, CopiesTheCommonRecordAndLeavesTheRest) {
       {"ann\nf\n1\n1234567890\n", ""},
       {"ann\nf\n1\n- 2\n", ""},
       {"ann\nf\n65.5\n20", "", ""},
+      {"abcdef\nf", "", ""},
   };
   for (const CopyCase& c : cases) {
     SCOPED_TRACE(c.input);
@@ -244,6 +245,52 @@ TEST(CopyBufferedRecord, CopiesTheCommonRecordAndLeavesTheRest) {
     EXPECT_EQ(
         prompts.writes(),
         std::vector<std::string>{"\r\nEnter name sex enter weight enter age "});
+  }
+}
+
+// The line copied for `input`, all of it in one read, with the rest of a
+// record after it; "none" where the record is left to the answer readers.
+std::string copiedLine(const std::string& input) {
+  PacketPipe pipe, prompts, file;
+  PacketPipe::script(pipe, {input + "bob\nm\n70\n20\n"});
+  {
+    TextOutput out(prompts.writeEnd());
+    TextInput in(pipe.readEnd(), &out);
+    Console console(in, out);
+    TextOutput store(file.writeEnd());
+    in.peek();
+    char* end = copyBufferedRecord(console, store);
+    if (end == nullptr) return "none";
+    store.endLine(end);
+  }
+  std::vector<std::string> writes = file.writes();
+  return writes.size() == 1 ? writes[0] : "not one write";
+}
+
+// The name is searched and upper-cased eight bytes at a time: every length
+// up to past four such words, with a byte at each place that upper-casing
+// must tell from a letter or that the search must tell from a line feed,
+// against the name upper-cased a byte at a time.
+TEST(CopyBufferedRecord, UpperCasesNamesAsUpperCaseDoes) {
+  const char bytes[] = {'\0',   '\x02', '\b',   '\t',   '@',   'A',
+                        'Z',    '[',    '`',    'a',    'z',   '{',
+                        '\x7f', '\x80', '\x8a', '\xe1', '\xff'};
+  for (std::size_t size = 1; size <= 33; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (char byte : bytes) {
+        std::string name(size, 'q');
+        name[at] = byte;
+        std::string expected = "none";
+        if (byte != '\0' && byte != '\x02' && byte != '\b') {
+          expected = name;
+          upperCase(expected);
+          expected.resize(std::max<std::size_t>(size, 25), ' ');
+          expected += "M70.0020\r\n";
+        }
+        ASSERT_EQ(copiedLine(name + "\nm\n70\n20\n"), expected)
+            << size << " bytes, " << static_cast<int>(byte) << " at " << at;
+      }
+    }
   }
 }
 

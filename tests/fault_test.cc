@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -482,6 +483,40 @@ TEST(Fault, SignalIgnoredAtStartStaysIgnored) {
       EXPECT_EQ(r.status, ignored ? 0 : 128 + signalNumber);
       EXPECT_EQ(dir.read("store.dat"), ignored ? first + second : first);
     }
+  }
+}
+
+// Whether the program has ended within `timeout`, looked at without reaping
+// it, so that finish() still can.
+bool endsWithin(pid_t pid, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info,
+               WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid) {
+      return true;
+    }
+    std::this_thread::sleep_for(10ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+// A signal that comes while the program waits for an answer ends it then,
+// with its input still open: only the writing of a line is guarded.
+TEST(Fault, SignalEndsARunThatWaitsForAnAnswer) {
+  const std::string first = "2\r\nANN" + std::string(22, ' ') + "F55.5030\r\n";
+  for (int signalNumber : kDeferred) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    TempDir dir;
+    Running program(dir, {});
+    ASSERT_TRUE(program.send("2\nAnn\nf\n55.5\n30\n"));
+    ASSERT_TRUE(dir.waitFor("store.dat", first));
+    program.signal(signalNumber);
+    EXPECT_TRUE(endsWithin(program.pid(), 10s));
+    RunResult r = program.finish();
+    EXPECT_EQ(r.status, 128 + signalNumber);
+    EXPECT_EQ(dir.read("store.dat"), first);
   }
 }
 

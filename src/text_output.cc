@@ -169,9 +169,7 @@ bool TextOutput::flush() {
   ssize_t n = ::write(fd_, buffer_, size);
   // Most writes take the whole buffer, which a record line ends.
   if (n == static_cast<ssize_t>(size) && buffer_[size - 1] == '\n') {
-    written_ += size;
-    whole_ = written_;
-    last_ = '\n';
+    wroteLines(size);
     return true;
   }
   finishFlush(n, size);
@@ -205,11 +203,15 @@ void TextOutput::writePlain(std::string_view text) {
 
 void TextOutput::wrote(const char* data, std::size_t size, bool lineFeeds) {
   if (size == 0) return;
+  // A record line goes out with its line end last; only a part of one needs
+  // the search.
+  if (data[size - 1] == '\n') {
+    wroteLines(size);
+    return;
+  }
   written_ += size;
   last_ = data[size - 1];
   if (!regular_ || !lineFeeds) return;
-  // A record line goes out with its line end last; only a part of one needs
-  // the search.
   const char* lineEnd = data + size;
   while (lineEnd != data && lineEnd[-1] != '\n') --lineEnd;
   if (lineEnd != data) whole_ = written_ - (data + size - lineEnd);

@@ -91,6 +91,12 @@ class TextOutput {
   // Notes that `data` went to the system; `lineFeeds` when it may hold
   // some.
   void wrote(const char* data, std::size_t size, bool lineFeeds);
+  // Notes that `size` bytes ending in a line feed went to the system.
+  void wroteLines(std::size_t size) {
+    written_ += size;
+    whole_ = written_;
+    last_ = '\n';
+  }
   // Makes the stream bad with `error`; a regular file that the stream
   // opened is cut back to the end of its last whole line.
   void failWith(int error);

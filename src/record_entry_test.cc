@@ -5,31 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "test_streams.h"
-#include "text_input.h"
-#include "text_output.h"
+#include "test_dialogue.h"
 
 namespace {
 
 // What a run of the dialogue over `reads` left, as one text: how it ended
 // and why, the prompts, and each write to the file on a line of its own.
 std::string runDialogue(const std::vector<std::string>& reads) {
-  PacketPipe input, prompts, file;
-  PacketPipe::script(input, reads);
+  ScriptedDialogue d(reads);
   std::string error;
-  Entry entry;
-  {
-    TextOutput out(prompts.writeEnd());
-    TextInput in(input.readEnd(), &out);
-    Console console(in, out);
-    TextOutput store(file.writeEnd());
-    entry = enterRecords(console, store, error);
-  }
+  Entry entry = enterRecords(d.console, d.file, error);
   std::string result = std::to_string(static_cast<int>(entry)) + " " + error;
   result += "\nprompts: ";
-  for (const std::string& write : prompts.writes()) result += write;
-  for (const std::string& write : file.writes()) result += "\nwrite: " + write;
+  for (const std::string& write : d.prompts()) result += write;
+  for (const std::string& write : d.fileWrites()) {
+    result += "\nwrite: " + write;
+  }
   return result;
 }
 
@@ -100,23 +91,12 @@ TEST(EnterRecords, CopiesBufferedRecordsAsTheReadersReadThem) {
   }
 }
 
-// The name is searched and upper-cased eight bytes at a time: every length
-// up to past four such words, with a byte at each place that upper-casing
-// must tell from a letter or that the search must tell from a line feed.
+// The names that test the search and upper-casing eight bytes at a time.
 TEST(EnterRecords, CopiesBufferedNamesAsTheReaderReadsThem) {
-  const char bytes[] = {'\0',   '\x02', '\b',   '\t',   '@',   'A',
-                        'Z',    '[',    '`',    'a',    'z',   '{',
-                        '\x7f', '\x80', '\x8a', '\xe1', '\xff'};
-  for (std::size_t size = 1; size <= 33; ++size) {
-    for (std::size_t at = 0; at < size; ++at) {
-      for (char byte : bytes) {
-        std::string name(size, 'q');
-        name[at] = byte;
-        const std::string input = "2\n" + name + "\nm\n70\n20\n" + kNext;
-        ASSERT_EQ(runDialogue({input}), runDialogue(inPieces(input)))
-            << size << " bytes, " << static_cast<int>(byte) << " at " << at;
-      }
-    }
+  for (const std::string& name : namesAcrossWords()) {
+    const std::string input = "2\n" + name + "\nm\n70\n20\n" + kNext;
+    ASSERT_EQ(runDialogue({input}), runDialogue(inPieces(input)))
+        << testing::PrintToString(name);
   }
 }
 
@@ -143,21 +123,13 @@ TEST(EnterRecords, ReadsRecordsCutByTheEndOfARead) {
 // Each answer typed as its own line, as at a terminal: every prompt is
 // shown before the program waits for its answer.
 TEST(EnterRecords, ShowsEachPromptBeforeItsAnswerIsRead) {
-  PacketPipe input, prompts, file;
-  PacketPipe::script(input, {"1\n", "ann\n", "f\n", "65.5\n", "20\n"});
+  ScriptedDialogue d({"1\n", "ann\n", "f\n", "65.5\n", "20\n"});
   std::string error;
-  {
-    TextOutput out(prompts.writeEnd());
-    TextInput in(input.readEnd(), &out);
-    Console console(in, out);
-    TextOutput store(file.writeEnd());
-    EXPECT_EQ(enterRecords(console, store, error), Entry::complete);
-  }
-  EXPECT_EQ(
-      prompts.writes(),
-      (std::vector<std::string>{"No of records to create: ", "\r\nEnter name ",
-                                "sex ", "enter weight ", "enter age "}));
-  EXPECT_EQ(file.writes(),
+  EXPECT_EQ(enterRecords(d.console, d.file, error), Entry::complete);
+  EXPECT_EQ(d.prompts(), (std::vector<std::string>{
+                             "No of records to create: ", "\r\nEnter name ",
+                             "sex ", "enter weight ", "enter age "}));
+  EXPECT_EQ(d.fileWrites(),
             (std::vector<std::string>{
                 "1\r\n", "ANN                      F65.5020\r\n"}));
 }

@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "gtest/gtest.h"
+#include "test_dialogue.h"
 #include "test_streams.h"
 #include "text_input.h"
 #include "text_output.h"
@@ -136,21 +137,15 @@ TEST(WriteRecord, LaysOutInPlaceTheLineOfItsPieces) {
 // and the prompts. The name's storage holds `room` bytes without growing.
 std::string readRecords(const std::vector<std::string>& reads,
                         std::size_t room = 8) {
-  PacketPipe input, output;
-  PacketPipe::script(input, reads);
+  ScriptedDialogue d(reads);
   std::string result;
-  {
-    TextOutput out(output.writeEnd());
-    TextInput in(input.readEnd(), &out);
-    Console console(in, out);
-    Studrec r;
-    r.name.reserve(room);
-    for (int i = 0; i < 3; ++i) {
-      bool ok = r.readFromConsole(console);
-      result += recordLine(r) + (ok ? " ok\n" : " " + console.failure() + "\n");
-    }
+  Studrec r;
+  r.name.reserve(room);
+  for (int i = 0; i < 3; ++i) {
+    bool ok = r.readFromConsole(d.console);
+    result += recordLine(r) + (ok ? " ok\n" : " " + d.console.failure() + "\n");
   }
-  for (const std::string& write : output.writes()) result += write;
+  for (const std::string& write : d.prompts()) result += write;
   return result;
 }
 
@@ -224,87 +219,58 @@ TEST(CopyBufferedRecord, CopiesTheCommonRecordAndLeavesTheRest) {
   };
   for (const CopyCase& c : cases) {
     SCOPED_TRACE(c.input);
-    PacketPipe input, prompts, file;
-    PacketPipe::script(input, {c.input + c.after});
-    {
-      TextOutput out(prompts.writeEnd());
-      TextInput in(input.readEnd(), &out);
-      Console console(in, out);
-      TextOutput store(file.writeEnd());
-      in.peek();
-      char* end = copyBufferedRecord(console, store);
-      ASSERT_EQ(end != nullptr, !c.line.empty());
-      if (end == nullptr) {
-        EXPECT_EQ(in.held(), c.input + c.after);
-        continue;
-      }
-      store.endLine(end);
-      EXPECT_EQ(in.held(), c.after);
+    ScriptedDialogue d({c.input + c.after});
+    d.in.peek();
+    char* end = copyBufferedRecord(d.console, d.file);
+    ASSERT_EQ(end != nullptr, !c.line.empty());
+    if (end == nullptr) {
+      EXPECT_EQ(d.in.held(), c.input + c.after);
+      continue;
     }
-    EXPECT_EQ(file.writes(), std::vector<std::string>{c.line + "\r\n"});
-    EXPECT_EQ(
-        prompts.writes(),
-        std::vector<std::string>{"\r\nEnter name sex enter weight enter age "});
+    d.file.endLine(end);
+    EXPECT_EQ(d.in.held(), c.after);
+    EXPECT_EQ(d.fileWrites(), std::vector<std::string>{c.line + "\r\n"});
+    EXPECT_EQ(d.prompts(), std::vector<std::string>{
+                               "\r\nEnter name sex enter weight enter age "});
   }
 }
 
 // The line copied for `input`, all of it in one read, with the rest of a
 // record after it; "none" where the record is left to the answer readers.
 std::string copiedLine(const std::string& input) {
-  PacketPipe pipe, prompts, file;
-  PacketPipe::script(pipe, {input + "bob\nm\n70\n20\n"});
-  {
-    TextOutput out(prompts.writeEnd());
-    TextInput in(pipe.readEnd(), &out);
-    Console console(in, out);
-    TextOutput store(file.writeEnd());
-    in.peek();
-    char* end = copyBufferedRecord(console, store);
-    if (end == nullptr) return "none";
-    store.endLine(end);
-  }
-  std::vector<std::string> writes = file.writes();
+  ScriptedDialogue d({input + "bob\nm\n70\n20\n"});
+  d.in.peek();
+  char* end = copyBufferedRecord(d.console, d.file);
+  if (end == nullptr) return "none";
+  d.file.endLine(end);
+  std::vector<std::string> writes = d.fileWrites();
   return writes.size() == 1 ? writes[0] : "not one write";
 }
 
-// The name is searched and upper-cased eight bytes at a time: every length
-// up to past four such words, with a byte at each place that upper-casing
-// must tell from a letter or that the search must tell from a line feed,
-// against the name upper-cased a byte at a time.
+// The names that test the search and upper-casing eight bytes at a time,
+// against the name upper-cased a byte at a time; one with a byte 0, 2 or 8
+// is left to the readers.
 TEST(CopyBufferedRecord, UpperCasesNamesAsUpperCaseDoes) {
-  const char bytes[] = {'\0',   '\x02', '\b',   '\t',   '@',   'A',
-                        'Z',    '[',    '`',    'a',    'z',   '{',
-                        '\x7f', '\x80', '\x8a', '\xe1', '\xff'};
-  for (std::size_t size = 1; size <= 33; ++size) {
-    for (std::size_t at = 0; at < size; ++at) {
-      for (char byte : bytes) {
-        std::string name(size, 'q');
-        name[at] = byte;
-        std::string expected = "none";
-        if (byte != '\0' && byte != '\x02' && byte != '\b') {
-          expected = name;
-          upperCase(expected);
-          expected.resize(std::max<std::size_t>(size, 25), ' ');
-          expected += "M70.0020\r\n";
-        }
-        ASSERT_EQ(copiedLine(name + "\nm\n70\n20\n"), expected)
-            << size << " bytes, " << static_cast<int>(byte) << " at " << at;
-      }
+  for (const std::string& name : namesAcrossWords()) {
+    std::string expected = "none";
+    if (name.find_first_of(std::string("\0\x02\b", 3)) == std::string::npos) {
+      expected = name;
+      upperCase(expected);
+      expected.resize(std::max<std::size_t>(name.size(), 25), ' ');
+      expected += "M70.0020\r\n";
     }
+    ASSERT_EQ(copiedLine(name + "\nm\n70\n20\n"), expected)
+        << testing::PrintToString(name);
   }
 }
 
 TEST(ReadFromConsole, KeepsFieldsThatNoAnswerReplaced) {
-  PacketPipe input, output;
-  PacketPipe::script(input, {"ann\nm\n70\n20\nbob\nf\nheavy\n"});
-  TextOutput out(output.writeEnd());
-  TextInput in(input.readEnd(), &out);
-  Console console(in, out);
+  ScriptedDialogue d({"ann\nm\n70\n20\nbob\nf\nheavy\n"});
   Studrec r;
-  ASSERT_TRUE(r.readFromConsole(console));
+  ASSERT_TRUE(r.readFromConsole(d.console));
   EXPECT_EQ(recordLine(r), "ANN                      M70.0020");
-  EXPECT_FALSE(r.readFromConsole(console));
-  EXPECT_EQ(console.failure(), "cannot read the weight: not a number");
+  EXPECT_FALSE(r.readFromConsole(d.console));
+  EXPECT_EQ(d.console.failure(), "cannot read the weight: not a number");
   EXPECT_EQ(r.name, "BOB");
   EXPECT_EQ(r.weight, 70.0f);
   EXPECT_EQ(r.age, 20);

@@ -53,8 +53,8 @@ void readAnswers(std::string_view input, std::size_t readSize,
   FuzzInput source(input, readSize);
   static MemoryFile screen("screen");
   screen.clear();
-  TextOutput out(screen.fd());
-  TextInput in(source.fd(), &out);
+  TextOutput out(screen.handle());
+  TextInput in(source.handle(), &out);
   Console console(in, out);
   std::string failure;
   for (int i = 0; i < 8; ++i, picks >>= 3) {

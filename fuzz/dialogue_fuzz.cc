@@ -199,10 +199,10 @@ Dialogue runDialogue(std::string_view input, std::size_t readSize) {
   Dialogue d;
   {
     FuzzInput source(input, readSize);
-    TextOutput out(screen.fd());
-    TextInput in(source.fd(), &out);
+    TextOutput out(screen.handle());
+    TextInput in(source.handle(), &out);
     Console console(in, out);
-    TextOutput file(store.fd());
+    TextOutput file(store.handle());
     Entry entry = enterRecords(console, file, d.error);
     FUZZ_CHECK(entry != Entry::writeFailed, "a write to memory failed");
     d.ok = entry == Entry::complete;

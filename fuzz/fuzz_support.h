@@ -14,6 +14,8 @@
 #include <string_view>
 #include <thread>
 
+#include "system.h"
+
 #define FUZZ_CHECK(condition, ...)                              \
   do {                                                          \
     if (!(condition)) {                                         \
@@ -50,7 +52,7 @@ class FuzzInput {
   FuzzInput(const FuzzInput&) = delete;
   FuzzInput& operator=(const FuzzInput&) = delete;
 
-  int fd() const { return fds_[0]; }
+  sys::Handle handle() const { return sys::Handle{fds_[0]}; }
 
  private:
   int fds_[2] = {-1, -1};
@@ -63,7 +65,7 @@ class MemoryFile {
   explicit MemoryFile(const char* name) : fd_(memfd_create(name, 0)) {
     if (fd_ < 0) std::abort();
   }
-  int fd() const { return fd_; }
+  sys::Handle handle() const { return sys::Handle{fd_}; }
   void clear() {
     if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) std::abort();
   }

@@ -238,7 +238,7 @@ TEST_F(ConsoleTest, AnAnswerCompleteAtTheEndIsStoredAndTheNextFails) {
 TEST_F(ConsoleTest, ReadErrorNamesItsReason) {
   int fd = ::open(".", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
-  TextInput in(fd);
+  TextInput in(sys::Handle{fd});
   Console console(in, out_);
   std::int32_t count = 0;
   EXPECT_FALSE(console.readInteger("number of records", count));

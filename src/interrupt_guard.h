@@ -1,16 +1,19 @@
 // The signals that end a process from outside (SIGHUP, SIGINT, SIGQUIT,
 // SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF) never leave part of
-// a line in store.dat. What keeps a write to a file whole is the handler: the
-// kernel stops such a write part-way only for a signal that is about to end
-// the process, and a handled signal does not end it. The handler then ends
-// the program at once, by the same signal with its default action, unless it
-// arrives inside an InterruptGuard: then it takes effect when the guard ends.
-// The guard matters for a line that takes more than one system call: a
-// write the system took only in part (into a pipe, or up to a size limit)
-// and the rest of it, or the cut back to whole lines after a failed write.
-// A guard makes no system call.
+// a line in store.dat. What keeps a write to a regular file whole is the
+// handler: the kernel stops such a write part-way only for a signal that is
+// about to end the process, and a handled signal does not end it. The
+// handler then ends the program at once, by the same signal with its
+// default action, unless it arrives inside an InterruptGuard: then it takes
+// effect when the guard ends, or earlier while the line waits for room (see
+// waitForRoom()). The guard matters for a line that takes more than one
+// system call: a write the system took only in part (into a pipe, or up to
+// a size limit) and the rest of it, or the cut back to whole lines after a
+// failed write. A guard makes no system call.
 #ifndef STUDREC_INTERRUPT_GUARD_H_
 #define STUDREC_INTERRUPT_GUARD_H_
+
+#include "system.h"
 
 // Installs the handler for each of those signals that was not ignored at
 // start (one that was stays ignored, as under nohup). Ignores SIGPIPE and
@@ -25,5 +28,13 @@ class InterruptGuard {
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
 };
+
+// Waits inside a guard until `handle` can take more of a line (or has
+// failed, which the next write tells). False when a signal that arrived
+// inside the guard ends the wait: at once while none of the line has gone
+// out, so that the file still holds whole lines only; once `partOut`, at
+// the second signal, as a person presses Ctrl+C again for a line that
+// cannot be finished.
+bool waitForRoom(sys::Handle handle, bool partOut);
 
 #endif  // STUDREC_INTERRUPT_GUARD_H_

@@ -1,77 +1,64 @@
 // studrec: asks for student records at the console and writes them to
 // store.dat in the working directory. Arguments are ignored.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "console.h"
 #include "interrupt_guard.h"
 #include "record_entry.h"
+#include "store_file.h"
+#include "system.h"
 #include "text_input.h"
 #include "text_output.h"
 
 namespace {
 
-const std::string kFileName = "store.dat";
+constexpr char kFileName[] = "store.dat";
 
-// A read from a regular file never waits, so prompts need not be pushed out
-// before it; the output then goes in whole buffers.
-bool mayWait(int fd) {
-  struct stat st;
-  return fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
-}
-
-bool sameTerminal(int a, int b) {
-  struct stat sa, sb;
-  return isatty(a) && isatty(b) && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 &&
-         sa.st_rdev == sb.st_rdev;
-}
-
-std::string writeFailureMessage(const TextOutput& file) {
-  std::string message =
-      "cannot write " + kFileName + ": " + std::strerror(file.error());
-  if (file.cutError() != 0) {
-    message += "; cannot cut it back to its last whole line: ";
-    message += std::strerror(file.cutError());
-  }
-  return message;
-}
-
-int fail(const TextOutput& out, const std::string& message) {
-  // At a terminal the message would otherwise follow the last prompt on its
-  // line.
-  if (!out.atLineStart() && sameTerminal(STDOUT_FILENO, STDERR_FILENO)) {
-    std::fputc('\n', stderr);
-  }
+// One line on standard error. At a terminal that shows the prompts too, it
+// starts on a line of its own.
+void report(TextOutput& screen, bool sharedTerminal,
+            const std::string& message) {
+  if (sharedTerminal && !screen.atLineStart()) std::fputc('\n', stderr);
   std::fprintf(stderr, "studrec: %s\n", message.c_str());
-  return 1;
+  screen.noteShown('\n');
 }
 
 }  // namespace
 
 int main() {
   deferInterruptsInGuards();
-  TextOutput out(STDOUT_FILENO);
-  TextInput in(STDIN_FILENO, mayWait(STDIN_FILENO) ? &out : nullptr);
-  Console console(in, out);
-  TextOutput file;
-  if (!file.open(kFileName.c_str())) {
-    return fail(
-        out, "cannot open " + kFileName + ": " +
-                 (file.error() == EWOULDBLOCK ? "in use by another run"
-                                              : std::strerror(file.error())));
+  const sys::Handle in = sys::standardInput();
+  const sys::Handle out = sys::standardOutput();
+  const bool sharedTerminal = sys::sameTerminal(out, sys::standardError());
+  TextOutput screen(out);
+  // A read from a regular file never waits, so prompts need not be pushed
+  // out before it; the output then goes in whole buffers.
+  TextInput input(in,
+                  sys::kindOf(in) == sys::Kind::regular ? nullptr : &screen);
+  if (sharedTerminal && sys::sameTerminal(in, out) && sys::echoes(in)) {
+    input.echoOnTie();
   }
+  Console console(input, screen);
+  StoreFile store(kFileName);
+  if (!store.openFailure().empty()) {
+    report(
+        screen, sharedTerminal,
+        std::string("cannot open ") + kFileName + ": " + store.openFailure());
+    return 1;
+  }
+  if (sys::isTerminal(in)) input.setBeforeRead(&store);
   std::string error;
-  Entry entry = enterRecords(console, file, error);
-  // Closing syncs the file: its failure is a failed write too.
-  bool closed = file.close();
-  if (entry == Entry::writeFailed || (entry == Entry::complete && !closed)) {
-    error = writeFailureMessage(file);
+  Entry entry = enterRecords(console, store.lines(), error);
+  bool closed = store.close();
+  screen.flush();
+  if (entry == Entry::answerFailed) report(screen, sharedTerminal, error);
+  // Closing syncs the file: its failure is a failed write too, even after
+  // an answer that failed.
+  if (entry == Entry::writeFailed || !closed) {
+    report(
+        screen, sharedTerminal,
+        std::string("cannot write ") + kFileName + ": " + store.writeFailure());
   }
-  out.flush();
-  return entry == Entry::complete && closed ? 0 : fail(out, error);
+  return entry == Entry::complete && closed ? 0 : 1;
 }

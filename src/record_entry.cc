@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "console.h"
-#include "interrupt_guard.h"
 #include "studrec.h"
 #include "text_output.h"
 
@@ -17,25 +16,21 @@ Entry enterRecords(Console& console, TextOutput& file, std::string& error) {
     return Entry::answerFailed;
   }
   console.dropChar();
-  {
-    InterruptGuard guard;
-    const std::string text = std::to_string(count);
-    const std::string_view countLine[] = {text};
-    file.writeLine(countLine);
-  }
+  const std::string text = std::to_string(count);
+  const std::string_view countLine[] = {text};
+  file.writeLine(countLine);
   if (!file.good()) return Entry::writeFailed;
   // Wider than the count, so that a count of 2147483647 ends the loop.
   for (std::int64_t i = 1; i <= count; ++i) {
     if (char* end = copyBufferedRecord(console, file)) {
-      InterruptGuard guard;
       file.endLine(end);
     } else if (record.readFromConsole(console)) {
-      InterruptGuard guard;
       record.writeRecord(file);
-    } else {
+    } else if (file.good()) {
       error = "record " + std::to_string(i) + ": " + console.failure();
       return Entry::answerFailed;
     }
+    // A sync before a wait for the answers may have failed too.
     if (!file.good()) return Entry::writeFailed;
   }
   return Entry::complete;

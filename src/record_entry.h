@@ -3,7 +3,8 @@
 // count, every line flushed as it ends. Says how the run ended: every record
 // written; an answer that could not be read (`error` then says which and
 // why in one line, e.g. "record 2: cannot read the sex: end of input"); or a
-// failed write to `file` (its error() says why). The lines already written
+// failed write to `file`, or a failed sync before a wait for an answer (its
+// error() says why). The lines already written
 // stay.
 #ifndef STUDREC_RECORD_ENTRY_H_
 #define STUDREC_RECORD_ENTRY_H_

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "system.h"
+
 class PacketPipe {
  public:
   PacketPipe() { socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds_); }
@@ -20,8 +22,8 @@ class PacketPipe {
   PacketPipe(const PacketPipe&) = delete;
   PacketPipe& operator=(const PacketPipe&) = delete;
 
-  int readEnd() const { return fds_[0]; }
-  int writeEnd() const { return fds_[1]; }
+  sys::Handle readEnd() const { return sys::Handle{fds_[0]}; }
+  sys::Handle writeEnd() const { return sys::Handle{fds_[1]}; }
 
   // Each string is what one read returns; after the last, reads return 0.
   static void script(PacketPipe& pipe, const std::vector<std::string>& reads) {

@@ -1,7 +1,5 @@
 #include "text_input.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,10 +14,18 @@ bool TextInput::refill() {
   pos_ = size_ = 0;
   while (!ended_) {
     if (tie_ != nullptr) tie_->flush();
-    ssize_t n = ::read(fd_, buffer_, kReadSize);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error_ = errno;
-    if (n <= 0 || buffer_[0] == kCtrlZ) {
+    if (beforeRead_ != nullptr && !beforeRead_->beforeRead(handle_)) {
+      ended_ = true;
+      break;
+    }
+    sys::Transfer read = sys::read(handle_, buffer_, kReadSize);
+    if (read.error == EINTR) continue;
+    error_ = read.error;
+    auto n = static_cast<std::ptrdiff_t>(read.size);
+    // At a terminal the typed line is on the screen, with the line end
+    // that the Enter key echoed.
+    if (echoed_ && n > 0) tie_->noteShown(buffer_[n - 1]);
+    if (n == 0 || buffer_[0] == kCtrlZ) {
       ended_ = true;
       break;
     }

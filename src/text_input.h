@@ -4,13 +4,16 @@
 // when it is the first byte of a read, or else drops itself and the rest of
 // that read. The input also ends when a read returns nothing or fails; once
 // ended it stays ended and the system is not asked again. Just before the
-// stream waits on the system it flushes the tied output, so that a prompt is
-// on the screen while the person types.
+// stream asks the system for more it flushes the tied output, so that a
+// prompt is on the screen while the person types, and then tells its
+// BeforeRead.
 #ifndef STUDREC_TEXT_INPUT_H_
 #define STUDREC_TEXT_INPUT_H_
 
 #include <cstddef>
 #include <string_view>
+
+#include "system.h"
 
 class TextOutput;
 
@@ -19,9 +22,25 @@ class TextInput {
   static constexpr std::size_t kReadSize = 512;
   static constexpr int kEnd = -1;
 
-  explicit TextInput(int fd, TextOutput* tie = nullptr) : fd_(fd), tie_(tie) {}
+  // What must happen before each read from the system, once the prompt is
+  // out; false ends the input there.
+  class BeforeRead {
+   public:
+    virtual bool beforeRead(sys::Handle input) = 0;
+
+   protected:
+    ~BeforeRead() = default;
+  };
+
+  explicit TextInput(sys::Handle handle, TextOutput* tie = nullptr)
+      : handle_(handle), tie_(tie) {}
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
+
+  void setBeforeRead(BeforeRead* beforeRead) { beforeRead_ = beforeRead; }
+  // The tie writes to a terminal that echoes what this stream reads from
+  // it: the tie is told where each read left the cursor.
+  void echoOnTie() { echoed_ = true; }
 
   // The next character as an unsigned char, or kEnd.
   int peek() {
@@ -53,8 +72,10 @@ class TextInput {
  private:
   bool refill();
 
-  int fd_;
+  sys::Handle handle_;
   TextOutput* tie_;
+  BeforeRead* beforeRead_ = nullptr;
+  bool echoed_ = false;
   bool ended_ = false;
   int error_ = 0;
   std::size_t pos_ = 0;

@@ -67,13 +67,13 @@ TEST(TextInput, StaysEndedWithoutAskingAgain) {
   EXPECT_TRUE(in.buffered().empty());
   // "b" is still waiting: a second read would have returned it.
   char c;
-  EXPECT_EQ(::read(pipe.readEnd(), &c, 1), 1);
+  EXPECT_EQ(::read(static_cast<int>(pipe.readEnd()), &c, 1), 1);
 }
 
 TEST(TextInput, ReadErrorEndsTheInputWithItsReason) {
   int fd = ::open(".", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
-  TextInput in(fd);
+  TextInput in(sys::Handle{fd});
   EXPECT_EQ(in.get(), TextInput::kEnd);
   EXPECT_EQ(in.error(), EISDIR);
   ::close(fd);

@@ -1,12 +1,11 @@
-// An output text stream over a file descriptor: every line feed goes out as
+// An output text stream over a system handle: every line feed goes out as
 // CR LF and no other byte is changed. Output collects in a 512-byte buffer
-// that goes to the system when it is full and on flush(); writeLine() hands a
-// whole line over in one write. After the first failed write the stream is
-// bad: it remembers that write's errno and drops all later output.
-//
-// A regular file that the stream opened itself is locked against other
-// streams while open, and when a write fails after part of a line went out,
-// the file is cut back to the end of its last whole line.
+// that goes to the system when it is full and on flush(); a line
+// (writeLine(), endLine()) goes with whatever was buffered before it in a
+// single write, inside an InterruptGuard. A handle that cannot take more
+// without waiting is waited for. After the first failed write the stream is
+// bad: it remembers that write's errno and drops all later output, and its
+// keeper, if it has one, hears of the failure.
 #ifndef STUDREC_TEXT_OUTPUT_H_
 #define STUDREC_TEXT_OUTPUT_H_
 
@@ -16,29 +15,33 @@
 #include <span>
 #include <string_view>
 
+#include "interrupt_guard.h"
+#include "system.h"
+
 class TextOutput {
  public:
   static constexpr std::size_t kBufferSize = 512;
 
-  // A closed stream; open() gives it a file.
-  TextOutput() = default;
-  // Writes to `fd`, which stays open when the stream is destroyed.
-  explicit TextOutput(int fd);
-  // Closes the file if the stream opened it, else flushes.
-  ~TextOutput();
+  // What a stream's failure means beyond it: store.dat cuts itself back to
+  // its last whole line. Told inside the guard of the line that failed.
+  class Keeper {
+   public:
+    // `written` bytes went to the system, the first `whole` of them up to
+    // the end of a line.
+    virtual void afterFailure(std::uint64_t written, std::uint64_t whole) = 0;
+
+   protected:
+    ~Keeper() = default;
+  };
+
+  // Writes to `handle`, which stays open when the stream is destroyed. With
+  // a keeper, the stream also tells where its last whole line ended.
+  explicit TextOutput(sys::Handle handle, Keeper* keeper = nullptr)
+      : handle_(handle), keeper_(keeper) {}
+  // Flushes.
+  ~TextOutput() { flush(); }
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
-
-  // Opens `path` for writing only, creating it with mode 0666 less the
-  // umask. A regular file is then locked (an exclusive flock, not waited
-  // for; where the file system has no locks, none is held) and only then
-  // emptied, so that a file another stream holds is left as it is. False,
-  // with error() set, if it cannot: EWOULDBLOCK when another holds the lock.
-  bool open(const char* path);
-  // Flushes, syncs a regular file to stable storage (fdatasync) and
-  // releases the file opened by open(). False on failure, the sync's
-  // included.
-  bool close();
 
   void write(std::string_view text);
   // Writes the pieces, which hold no line feed, then a line end, and hands
@@ -67,25 +70,44 @@ class TextOutput {
     *end++ = '\r';
     *end++ = '\n';
     used_ = static_cast<std::size_t>(end - buffer_);
+    InterruptGuard guard;
     flush();
   }
   // Hands everything buffered to the system. False once the stream is bad.
-  bool flush();
+  bool flush() {
+    std::size_t size = used_;
+    used_ = 0;
+    if (size == 0 || !good()) return good();
+    sys::Transfer first = sys::write(handle_, buffer_, size);
+    // Most writes take the whole buffer, which a record line ends.
+    if (first.size == size && buffer_[size - 1] == '\n') [[likely]] {
+      wroteLines(size);
+      return true;
+    }
+    finishFlush(first, size);
+    return good();
+  }
+  // Makes the stream bad with `error`, as a failed write would.
+  void fail(int error);
 
   bool good() const { return error_ == 0; }
   // The errno of the failure that made the stream bad; 0 while it is good.
   int error() const { return error_; }
-  // The errno of a failed cut back to the last whole line, or 0.
-  int cutError() const { return cutError_; }
-  // Whether nothing has gone to the system yet or the last byte that did
-  // was a line feed.
+  // Bytes handed to the system so far.
+  std::uint64_t written() const { return written_; }
+  // Whether the screen this stream writes to has its cursor at the start of
+  // a line: nothing has gone out yet or the last byte that did was a line
+  // feed, unless something shown since says otherwise (noteShown()).
   bool atLineStart() const { return last_ == '\n'; }
+  // Something else put `last` on the screen after what went out: the
+  // terminal's echo of a typed line, or a message on standard error.
+  void noteShown(char last) { last_ = last; }
 
  private:
-  // The rest of a flush whose first write, which returned `n`, did not
+  // The rest of a flush whose first write, which moved `first`, did not
   // take all `size` bytes buffered or did not end in a line feed. Out of
   // line, so that the common flush saves no registers for it.
-  [[gnu::noinline]] void finishFlush(std::ptrdiff_t n, std::size_t size);
+  [[gnu::noinline]] void finishFlush(sys::Transfer first, std::size_t size);
   // Copies `text` as it stands, handing the buffer over each time it fills.
   void writePlain(std::string_view text);
   // Notes that `data` went to the system; `lineFeeds` when it may hold
@@ -97,16 +119,16 @@ class TextOutput {
     whole_ = written_;
     last_ = '\n';
   }
-  // Makes the stream bad with `error`; a regular file that the stream
-  // opened is cut back to the end of its last whole line.
-  void failWith(int error);
+  // After a write that took nothing and failed with `error`: waits for
+  // room, or makes it again, or makes the stream bad.
+  void failedWrite(int error);
+  // Waits until the handle can take more after a write that failed with
+  // EAGAIN; false, with the stream bad, when a signal ends the wait.
+  bool waitForRoom();
 
-  int fd_ = -1;
-  bool owned_ = false;
-  // A regular file that the stream opened: synced, and cut back on failure.
-  bool regular_ = false;
+  sys::Handle handle_;
+  Keeper* keeper_;
   int error_ = 0;
-  int cutError_ = 0;
   char last_ = '\n';
   // Bytes handed to the system, and how many of them end in a line feed.
   std::uint64_t written_ = 0;

@@ -2,10 +2,7 @@
 
 #include <fcntl.h>
 
-#include <filesystem>
-#include <fstream>
 #include <numeric>
-#include <sstream>
 
 #include "gtest/gtest.h"
 #include "test_streams.h"
@@ -125,64 +122,21 @@ TEST(TextOutput, WriteLineIsOneWriteHoweverLong) {
 }
 
 TEST(TextOutput, FirstFailureIsKeptAndLaterOutputDropped) {
-  TextOutput out;
-  ASSERT_TRUE(out.open("/dev/full"));
-  out.write("0\n");
-  EXPECT_FALSE(out.flush());
-  EXPECT_EQ(out.error(), ENOSPC);
-  out.write("more\n");
-  const std::string longLine(600, 'x');
-  const std::string_view line[] = {longLine};
-  out.writeLine(line);
-  EXPECT_FALSE(out.close());
-  EXPECT_EQ(out.error(), ENOSPC);
-}
-
-class TextOutputFile : public testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("text_output_test." + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string contents(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::filesystem::path dir_;
-};
-
-TEST_F(TextOutputFile, OpenCutsAnExistingFileToEmpty) {
-  std::filesystem::path path = dir_ / "store.dat";
-  std::ofstream(path) << "older and longer content";
-  TextOutput out;
-  ASSERT_TRUE(out.open(path.c_str()));
-  EXPECT_EQ(contents(path), "");
-  out.write("2\n");
-  EXPECT_TRUE(out.close());
-  EXPECT_EQ(contents(path), "2\r\n");
-}
-
-TEST_F(TextOutputFile, OpenReportsWhyItCannot) {
-  std::filesystem::create_directory(dir_ / "store.dat");
-  TextOutput out;
-  EXPECT_FALSE(out.open((dir_ / "store.dat").c_str()));
-  EXPECT_EQ(out.error(), EISDIR);
-  EXPECT_FALSE(out.open((dir_ / "missing" / "store.dat").c_str()));
-  EXPECT_EQ(out.error(), ENOENT);
-}
-
-TEST_F(TextOutputFile, DestructorFlushesAndCloses) {
-  std::filesystem::path path = dir_ / "store.dat";
+  int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
   {
-    TextOutput out;
-    ASSERT_TRUE(out.open(path.c_str()));
-    out.write("kept\n");
+    TextOutput out{sys::Handle{full}};
+    out.write("0\n");
+    EXPECT_FALSE(out.flush());
+    EXPECT_EQ(out.error(), ENOSPC);
+    out.write("more\n");
+    const std::string longLine(600, 'x');
+    const std::string_view line[] = {longLine};
+    out.writeLine(line);
+    EXPECT_FALSE(out.flush());
+    EXPECT_EQ(out.error(), ENOSPC);
   }
-  EXPECT_EQ(contents(path), "kept\r\n");
+  ::close(full);
 }
 
 }  // namespace

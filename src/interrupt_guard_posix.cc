@@ -1,9 +1,11 @@
-#include "interrupt_guard.h"
-
+#include <poll.h>
 #include <signal.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+
+#include "interrupt_guard.h"
 
 namespace {
 
@@ -12,15 +14,25 @@ constexpr int kDeferred[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
 
 // A signal handler can only reach state of this kind.
 volatile std::sig_atomic_t guarded = 0;
-// The first signal that arrived inside a guard, or 0.
+// The first signal that arrived inside a guard, or 0, and how many did.
 volatile std::sig_atomic_t pending = 0;
+volatile std::sig_atomic_t arrived = 0;
+
+sigset_t deferredSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kDeferred) sigaddset(&set, signal);
+  return set;
+}
 
 void setAction(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  // A read that a deferred signal interrupts goes on.
-  action.sa_flags = SA_RESTART;
+  // One handler at a time, so that each sees what the one before it noted.
+  action.sa_mask = deferredSet();
+  // No SA_RESTART: a wait that a deferred signal interrupts returns, so
+  // that waitForRoom() can tell whether the signal ends it.
+  action.sa_flags = 0;
   sigaction(signal, &action, nullptr);
 }
 
@@ -37,12 +49,17 @@ void endBy(int signal) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
+bool endsWait(bool partOut) {
+  return pending != 0 && (!partOut || arrived >= 2);
+}
+
 }  // namespace
 
 extern "C" {
 static void onSignal(int signal) {
   if (guarded != 0) {
     if (pending == 0) pending = signal;
+    if (arrived < 2) arrived = arrived + 1;
   } else {
     endBy(signal);
   }
@@ -72,4 +89,20 @@ InterruptGuard::~InterruptGuard() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   guarded = 0;
   if (pending != 0) endBy(pending);
+}
+
+bool waitForRoom(sys::Handle handle, bool partOut) {
+  // The deferred signals are held back while the wait is decided on, and
+  // let through only inside ppoll, so that one cannot slip in between the
+  // look at what arrived and the wait.
+  const sigset_t deferred = deferredSet();
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &deferred, &old);
+  bool room = false;
+  while (!room && !endsWait(partOut)) {
+    pollfd ready{static_cast<int>(handle), POLLOUT, 0};
+    room = ppoll(&ready, 1, nullptr, &old) > 0 || errno != EINTR;
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return room;
 }

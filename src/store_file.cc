@@ -1,0 +1,110 @@
+#include "store_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+struct StandardStream {
+  sys::Handle (*handle)();
+  const char* name;
+};
+
+const StandardStream kStandardStreams[] = {
+    {sys::standardInput, "input"},
+    {sys::standardOutput, "output"},
+    {sys::standardError, "error"},
+};
+
+}  // namespace
+
+StoreFile::Opening StoreFile::open(const char* path) {
+  sys::Opened opened = sys::openForWriting(path);
+  if (opened.error != 0) {
+    return {sys::kNoHandle, false, std::strerror(opened.error)};
+  }
+  const bool regular = opened.kind == sys::Kind::regular;
+  std::string failure;
+  // Any other failure to lock means the file system has no locks: the run
+  // goes on without one.
+  if (regular && sys::lock(opened.handle) == EWOULDBLOCK) {
+    failure = "in use by another run";
+  }
+  // Written as the shell's redirection of a standard stream, the file
+  // would lose the records under the prompts, or its answers before they
+  // are read. A device holds nothing to lose.
+  for (const StandardStream& stream : kStandardStreams) {
+    if (failure.empty() && opened.kind != sys::Kind::device &&
+        sys::sameFile(opened.handle, stream.handle())) {
+      failure = std::string("it is also the standard ") + stream.name;
+    }
+  }
+  if (failure.empty() && regular) {
+    if (int error = sys::resize(opened.handle, 0)) {
+      failure = std::strerror(error);
+    }
+  }
+  if (!failure.empty()) {
+    sys::close(opened.handle);
+    return {sys::kNoHandle, false, failure};
+  }
+  return {opened.handle, regular, ""};
+}
+
+StoreFile::StoreFile(const char* path) : StoreFile(open(path)) {}
+
+StoreFile::StoreFile(Opening opening)
+    : handle_(opening.handle),
+      regular_(opening.regular),
+      openFailure_(std::move(opening.failure)),
+      lines_(handle_, this) {}
+
+StoreFile::~StoreFile() { close(); }
+
+bool StoreFile::beforeRead(sys::Handle input) {
+  // Input already there, such as a pasted block, is read without a wait,
+  // so it does not pay for a sync.
+  if (!regular_ || lines_.written() == synced_ || sys::inputWaiting(input)) {
+    return true;
+  }
+  return sync();
+}
+
+bool StoreFile::sync() {
+  if (regular_ && lines_.good() && lines_.written() != synced_) {
+    int error = sys::sync(handle_);
+    if (error == 0) {
+      synced_ = lines_.written();
+    } else {
+      lines_.fail(error);
+    }
+  }
+  return lines_.good();
+}
+
+bool StoreFile::close() {
+  if (handle_ == sys::kNoHandle) return lines_.good();
+  lines_.flush();
+  sync();
+  const sys::Handle handle = std::exchange(handle_, sys::kNoHandle);
+  // Closed, the file can no longer be cut back.
+  regular_ = false;
+  if (int error = sys::close(handle)) lines_.fail(error);
+  return lines_.good();
+}
+
+std::string StoreFile::writeFailure() const {
+  std::string failure = std::strerror(lines_.error());
+  if (cutError_ != 0) {
+    failure += "; cannot cut it back to its last whole line: ";
+    failure += std::strerror(cutError_);
+  }
+  return failure;
+}
+
+void StoreFile::afterFailure(std::uint64_t written, std::uint64_t whole) {
+  if (regular_ && written > whole) {
+    if (int error = sys::resize(handle_, whole)) cutError_ = error;
+  }
+}

@@ -1,0 +1,76 @@
+// What the program asks of its operating system: the standard streams and
+// store.dat as handles, bytes read and written as they are, and a few
+// questions about files and terminals. Every failure is an errno value
+// (ENOSPC, EACCES, ...), so that a message reads the same on every system.
+// One source file per system implements it: system_posix.cc.
+#ifndef STUDREC_SYSTEM_H_
+#define STUDREC_SYSTEM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace sys {
+
+// An open file, pipe, device or terminal.
+enum class Handle : std::intptr_t {};
+inline constexpr Handle kNoHandle{-1};
+
+Handle standardInput();
+Handle standardOutput();
+Handle standardError();
+
+// What one call moved, and the errno of its failure (0 if none). A call
+// that a signal interrupted before it moved anything fails with EINTR, to
+// be made again.
+struct Transfer {
+  std::size_t size;
+  int error;
+};
+
+// At most `size` bytes; none, with no error, at the end of the input.
+Transfer read(Handle handle, char* data, std::size_t size);
+// One write, which may take only part of the bytes. A handle that cannot
+// take any without waiting fails with EAGAIN (see waitForRoom()).
+Transfer write(Handle handle, const char* data, std::size_t size);
+Transfer writeGathered(Handle handle, std::span<const std::string_view> pieces);
+
+// A regular file (a disk file: it has a size and a place to write at), a
+// device that holds nothing (a terminal, the null device), or anything else
+// (a pipe, a socket).
+enum class Kind { regular, device, other };
+
+struct Opened {
+  Handle handle;
+  Kind kind;
+  int error;
+};
+// Opens `path` for writing only, without emptying it: a missing file is
+// created with mode 0666 less the umask. The handle is none of the standard
+// streams' (which a closed one would otherwise give away) and is not
+// inherited by programs the program starts. A handle that is not a regular
+// file never makes a write wait: it fails with EAGAIN instead.
+Opened openForWriting(const char* path);
+// An exclusive lock for this run, not waited for: 0, EWOULDBLOCK when
+// another run holds it, or another errno where the file system has none.
+int lock(Handle handle);
+// Whether both handles are the same file.
+bool sameFile(Handle a, Handle b);
+int resize(Handle handle, std::uint64_t size);
+// Waits until what was written is on stable storage.
+int sync(Handle handle);
+int close(Handle handle);
+
+Kind kindOf(Handle handle);
+bool isTerminal(Handle handle);
+// Whether both handles are one terminal.
+bool sameTerminal(Handle a, Handle b);
+// Whether the terminal shows what is typed at it as it is typed.
+bool echoes(Handle terminal);
+// Whether a read from `handle` would return at once.
+bool inputWaiting(Handle handle);
+
+}  // namespace sys
+
+#endif  // STUDREC_SYSTEM_H_

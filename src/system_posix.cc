@@ -1,0 +1,129 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "system.h"
+
+namespace sys {
+
+namespace {
+
+int fd(Handle handle) { return static_cast<int>(handle); }
+
+// A write that would wait fails with EAGAIN, which some systems also call
+// EWOULDBLOCK.
+Transfer transferred(ssize_t n) {
+  if (n < 0) [[unlikely]] {
+    return {0, errno == EWOULDBLOCK ? EAGAIN : errno};
+  }
+  return {static_cast<std::size_t>(n), 0};
+}
+
+}  // namespace
+
+Handle standardInput() { return Handle{STDIN_FILENO}; }
+Handle standardOutput() { return Handle{STDOUT_FILENO}; }
+Handle standardError() { return Handle{STDERR_FILENO}; }
+
+Transfer read(Handle handle, char* data, std::size_t size) {
+  return transferred(::read(fd(handle), data, size));
+}
+
+Transfer write(Handle handle, const char* data, std::size_t size) {
+  return transferred(::write(fd(handle), data, size));
+}
+
+Transfer writeGathered(Handle handle,
+                       std::span<const std::string_view> pieces) {
+  std::vector<iovec> parts;
+  parts.reserve(pieces.size());
+  for (std::string_view piece : pieces) {
+    // writev takes the pieces as they are, without writing to them.
+    parts.push_back({const_cast<char*>(piece.data()), piece.size()});
+  }
+  return transferred(
+      ::writev(fd(handle), parts.data(), static_cast<int>(parts.size())));
+}
+
+Opened openForWriting(const char* path) {
+  // Not O_TRUNC: a file that another run holds must not be emptied before
+  // the lock says whether it is free. Not O_NONBLOCK: a named pipe is
+  // waited for until it has a reader.
+  int file = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (file < 0) return {kNoHandle, Kind::other, errno};
+  // With standard input or output closed, the file would take its number
+  // and the dialogue would be read from or written into the file.
+  if (file <= STDERR_FILENO) {
+    int high = ::fcntl(file, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int error = errno;
+    ::close(file);
+    if (high < 0) return {kNoHandle, Kind::other, error};
+    file = high;
+  }
+  Kind kind = kindOf(Handle{file});
+  // A write that would wait (a pipe whose reader is slow, say) fails
+  // instead, so that the wait for room can be ended by a signal; a
+  // regular file never waits.
+  if (kind != Kind::regular) {
+    int flags = ::fcntl(file, F_GETFL);
+    if (flags < 0 || ::fcntl(file, F_SETFL, flags | O_NONBLOCK) < 0) {
+      int error = errno;
+      ::close(file);
+      return {kNoHandle, kind, error};
+    }
+  }
+  return {Handle{file}, kind, 0};
+}
+
+int lock(Handle handle) {
+  if (::flock(fd(handle), LOCK_EX | LOCK_NB) == 0) return 0;
+  return errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+}
+
+bool sameFile(Handle a, Handle b) {
+  struct stat sa, sb;
+  return ::fstat(fd(a), &sa) == 0 && ::fstat(fd(b), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int resize(Handle handle, std::uint64_t size) {
+  return ::ftruncate(fd(handle), static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int sync(Handle handle) { return ::fdatasync(fd(handle)) == 0 ? 0 : errno; }
+
+int close(Handle handle) { return ::close(fd(handle)) == 0 ? 0 : errno; }
+
+Kind kindOf(Handle handle) {
+  struct stat st;
+  if (::fstat(fd(handle), &st) != 0) return Kind::other;
+  if (S_ISREG(st.st_mode)) return Kind::regular;
+  return S_ISCHR(st.st_mode) ? Kind::device : Kind::other;
+}
+
+bool isTerminal(Handle handle) { return ::isatty(fd(handle)) != 0; }
+
+bool sameTerminal(Handle a, Handle b) {
+  struct stat sa, sb;
+  return isTerminal(a) && isTerminal(b) && ::fstat(fd(a), &sa) == 0 &&
+         ::fstat(fd(b), &sb) == 0 && sa.st_rdev == sb.st_rdev;
+}
+
+bool echoes(Handle terminal) {
+  termios modes;
+  return ::tcgetattr(fd(terminal), &modes) == 0 && (modes.c_lflag & ECHO);
+}
+
+bool inputWaiting(Handle handle) {
+  pollfd ready{fd(handle), POLLIN, 0};
+  return ::poll(&ready, 1, 0) > 0;
+}
+
+}  // namespace sys

@@ -22,9 +22,42 @@
 
 namespace {
 
-const char* const kReasons[] = {"end of input", "not a number",
-                                "too many digits", "out of range",
-                                "out of memory"};
+const char* const kReasons[] = {"end of input", "out of memory"};
+// Reasons that go on to show the answer rejected.
+const char* const kRejections[] = {"not a number", "too many digits",
+                                   "out of range"};
+
+// Whether `quoted` is one answer as a message shows it: between double
+// quotes, printable bytes only, with every backslash starting an escape,
+// and "..." after it when it was cut.
+bool isQuotedAnswer(std::string_view quoted) {
+  if (quoted.ends_with("...")) quoted.remove_suffix(3);
+  if (quoted.size() < 2 || !quoted.starts_with('"') || !quoted.ends_with('"')) {
+    return false;
+  }
+  quoted = quoted.substr(1, quoted.size() - 2);
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    char c = quoted[i];
+    if (c < 0x20 || c >= 0x7f) return false;
+    if (c == '"') return false;
+    if (c != '\\') continue;
+    if (i + 1 == quoted.size()) return false;
+    char next = quoted[++i];
+    if (next == 'x') {
+      auto isHex = [](char h) {
+        return (h >= '0' && h <= '9') || (h >= 'a' && h <= 'f');
+      };
+      if (i + 2 >= quoted.size() || !isHex(quoted[i + 1]) ||
+          !isHex(quoted[i + 2])) {
+        return false;
+      }
+      i += 2;
+    } else if (next != '"' && next != '\\') {
+      return false;
+    }
+  }
+  return true;
+}
 
 void checkFailure(const Console& console, std::string_view what) {
   const std::string& failure = console.failure();
@@ -33,6 +66,12 @@ void checkFailure(const Console& console, std::string_view what) {
   std::string_view reason = std::string_view(failure).substr(head.size());
   bool known = reason.starts_with("standard input: ");
   for (const char* r : kReasons) known = known || reason == r;
+  for (const char* r : kRejections) {
+    std::string_view rest = reason;
+    if (rest.starts_with(r)) rest.remove_prefix(std::string_view(r).size());
+    known = known || (rest != reason && rest.starts_with(": ") &&
+                      isQuotedAnswer(rest.substr(2)));
+  }
   FUZZ_CHECK(known, "failure: %s", failure.c_str());
 }
 

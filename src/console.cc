@@ -131,12 +131,17 @@ bool Console::readScanned(std::string_view what, Token kind,
                           Parsed (*parse)(std::string_view), Value& target) {
   if (cannotRead()) return noteCannotRead(what);
   TokenSpace space;
-  Parsed parsed = parse(scan(kind, space));
+  SpaceAfterSign skipped;
+  std::string_view token = scan(kind, space, skipped);
+  Parsed parsed = parse(token);
   if (parsed.error == NumberError::notANumber && in_.ended()) {
     return failAtEnd(what);
   }
   if (parsed.error != NumberError::none) {
-    return fail(what, describe(parsed.error));
+    std::string why = describe(parsed.error);
+    why += ": ";
+    why += quoteAnswer(typedAnswer(token, skipped));
+    return fail(what, why);
   }
   target = parsed.value;
   return true;
@@ -149,7 +154,8 @@ template bool Console::readScanned(std::string_view, Token,
 template bool Console::readScanned(std::string_view, Token,
                                    FloatParse (*)(std::string_view), float&);
 
-std::string_view Console::scan(Token kind, TokenSpace& space) {
+std::string_view Console::scan(Token kind, TokenSpace& space,
+                               SpaceAfterSign& skipped) {
   std::size_t size = 0;
   int digits = 0;
   // A cursor of its own over the buffered input, so that the loops below
@@ -188,7 +194,14 @@ std::string_view Console::scan(Token kind, TokenSpace& space) {
   };
 
   skipSpace();
-  if (takeIf('+', '-')) skipSpace();
+  if (takeIf('+', '-')) {
+    for (int c = peek(); isSpace(c); c = peek()) {
+      if (skipped.size < skipped.bytes.size()) {
+        skipped.bytes[skipped.size++] = static_cast<char>(c);
+      }
+      ++next;
+    }
+  }
   takeDigits();
   if (kind == Token::number) {
     if (takeIf('.', '.')) takeDigits();
@@ -199,6 +212,27 @@ std::string_view Console::scan(Token kind, TokenSpace& space) {
   }
   in_.consume(next);
   return std::string_view(space.data(), size);
+}
+
+std::string Console::typedAnswer(std::string_view token,
+                                 const SpaceAfterSign& skipped) {
+  std::string typed;
+  // The sign, if any, is the token's first character.
+  std::size_t sign = !token.empty() && (token[0] == '+' || token[0] == '-');
+  typed.append(token.substr(0, sign));
+  typed.append(skipped.bytes.data(), skipped.size);
+  // One byte past what a message shows tells that there was more.
+  typed.append(token.substr(sign, kQuotedBytes + 1));
+  // The rest of its line is read on, not only what happens to be buffered,
+  // so that the message does not depend on where a read ended. The answer
+  // has failed: nothing reads after it.
+  while (typed.size() <= kQuotedBytes) {
+    int c = in_.peek();
+    if (c == TextInput::kEnd || c == '\n') break;
+    typed += static_cast<char>(c);
+    in_.get();
+  }
+  return typed;
 }
 
 bool Console::noteCannotRead(std::string_view what) {

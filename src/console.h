@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "answer_quote.h"
 #include "number_parse.h"
 #include "quick_answers.h"
 #include "text_input.h"
@@ -85,6 +86,12 @@ class Console {
   // Room for the most an answer is collected to: digits up to one past the
   // limit, two signs, a point and an "e".
   using TokenSpace = std::array<char, kMaxDigits + 5>;
+  // The white space typed after an answer's sign, which the scan skips, as
+  // far as a message would show it.
+  struct SpaceAfterSign {
+    std::array<char, kQuotedBytes> bytes;
+    std::size_t size = 0;
+  };
 
   bool cannotRead() const { return answerFailed() || inputEnded(); }
   // Fails the read that cannotRead() refused; false.
@@ -123,7 +130,11 @@ class Console {
                    Parsed (*parse)(std::string_view), Value& target);
   // Takes the characters that can belong to the answer, white space aside,
   // into `space`.
-  std::string_view scan(Token kind, TokenSpace& space);
+  std::string_view scan(Token kind, TokenSpace& space, SpaceAfterSign& skipped);
+  // The scanned answer that `token` holds as it was typed, from where it
+  // began to the end of its line, as far as a message shows it.
+  std::string typedAnswer(std::string_view token,
+                          const SpaceAfterSign& skipped);
   bool fail(std::string_view what, std::string_view why);
   bool failAtEnd(std::string_view what);
 

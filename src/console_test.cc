@@ -49,11 +49,18 @@ const IntegerCase kIntegers[] = {
     {"1,234\n", 1, ",234\n", ""},
     {"2147483647\n", 2147483647, "\n", ""},
     {"-2147483648\n", -2147483647 - 1, "\n", ""},
-    {"2147483648\n", 0, "", "cannot read the age: out of range"},
-    {"-2147483649\n", 0, "", "cannot read the age: out of range"},
-    {"99999999999999999999\n", 0, "", "cannot read the age: out of range"},
-    {"abc\n", 0, "", "cannot read the age: not a number"},
-    {"+-1\n", 0, "", "cannot read the age: not a number"},
+    {"2147483648\n", 0, "",
+     R"(cannot read the age: out of range: "2147483648")"},
+    {"-2147483649\n", 0, "",
+     R"(cannot read the age: out of range: "-2147483649")"},
+    {"99999999999999999999 kg\n", 0, "",
+     R"(cannot read the age: out of range: "99999999999999999999 kg")"},
+    {"abc\n", 0, "", R"(cannot read the age: not a number: "abc")"},
+    {"+-1\n", 0, "", R"(cannot read the age: not a number: "+-1")"},
+    // From where the answer began, its white space after the sign too, to
+    // the end of its line.
+    {" \n - \t\nx y\nz", 0, "",
+     R"(cannot read the age: not a number: "- \x09\x0ax y")"},
     {"1.5\n", 1, ".5\n", ""},
     {"", 0, "", "cannot read the age: end of input"},
     {"  \n\n", 0, "", "cannot read the age: end of input"},
@@ -112,11 +119,12 @@ const NumberCase kNumbers[] = {
     {"1e39\n", INFINITY, "\n", ""},
     {"-1e39\n", -INFINITY, "\n", ""},
     {"7", 7.0f, "", ""},
-    {".\n", 0, "", "cannot read the weight: not a number"},
-    {"5e\n", 0, "", "cannot read the weight: not a number"},
-    {"5ex\n", 0, "", "cannot read the weight: not a number"},
-    {"5e-\n", 0, "", "cannot read the weight: not a number"},
-    {"male\n", 0, "", "cannot read the weight: not a number"},
+    {".\n", 0, "", R"(cannot read the weight: not a number: ".")"},
+    {"5e\n", 0, "", R"(cannot read the weight: not a number: "5e")"},
+    {"5ex\n", 0, "", R"(cannot read the weight: not a number: "5ex")"},
+    {"5e-\n", 0, "", R"(cannot read the weight: not a number: "5e-")"},
+    {"male\n", 0, "", R"(cannot read the weight: not a number: "male")"},
+    {"\"\\\n", 0, "", R"(cannot read the weight: not a number: "\"\\")"},
     {"5e", 0, "", "cannot read the weight: end of input"},
     {"\n", 0, "", "cannot read the weight: end of input"},
 };
@@ -148,7 +156,9 @@ TEST_F(ConsoleTest, DigitLimitCountsEveryDigit) {
     float weight = -1.0f;
     EXPECT_EQ(console.readNumber("weight", weight), c.ok) << c.input.size();
     if (!c.ok) {
-      EXPECT_EQ(console.failure(), "cannot read the weight: too many digits");
+      EXPECT_EQ(console.failure(),
+                "cannot read the weight: too many digits: \"" +
+                    c.input.substr(0, 40) + "\"...");
     }
   }
 }
@@ -213,8 +223,9 @@ TEST_F(ConsoleTest, AFailedReadFailsEveryLaterReadWithoutConsuming) {
   EXPECT_EQ(name, "kept");
   EXPECT_EQ(sex, 'F');
   EXPECT_EQ(weight, 1.5f);
-  EXPECT_EQ(console_.failure(), "cannot read the age: not a number");
-  EXPECT_EQ(rest(), "abc\nAnn\n");
+  EXPECT_EQ(console_.failure(), R"(cannot read the age: not a number: "abc")");
+  // The failed answer's line was read for the message.
+  EXPECT_EQ(rest(), "\nAnn\n");
 }
 
 TEST_F(ConsoleTest, AnAnswerCompleteAtTheEndIsStoredAndTheNextFails) {

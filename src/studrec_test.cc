@@ -270,7 +270,8 @@ TEST(ReadFromConsole, KeepsFieldsThatNoAnswerReplaced) {
   ASSERT_TRUE(r.readFromConsole(d.console));
   EXPECT_EQ(recordLine(r), "ANN                      M70.0020");
   EXPECT_FALSE(r.readFromConsole(d.console));
-  EXPECT_EQ(d.console.failure(), "cannot read the weight: not a number");
+  EXPECT_EQ(d.console.failure(),
+            R"(cannot read the weight: not a number: "heavy")");
   EXPECT_EQ(r.name, "BOB");
   EXPECT_EQ(r.weight, 70.0f);
   EXPECT_EQ(r.age, 20);

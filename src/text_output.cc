@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";

@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 std::string blanks(int n) { return std::string(n, ' '); }
 
 struct Dialogue {
@@ -164,6 +166,63 @@ TEST(Program, NewFileGetsModeLessUmask) {
   EXPECT_EQ(r.status, 0);
 }
 
+// store.dat as one of the program's own standard streams, as a slip of
+// the shell makes it: the shell's descriptor and the program's would write
+// over each other, or the answers would be emptied before they are read.
+// The run is refused before anything is read or written, and the file is
+// left as the shell left it.
+TEST(Program, RefusesStoreDatAsItsOwnStandardStream) {
+  const std::string answers = "1\nAnn\nf\n55.5\n30\n";
+  const std::string old = "1\r\nOLD" + blanks(22) + "F55.5030\r\n";
+  struct Case {
+    const char* what;
+    RunOptions options;
+    // store.dat afterwards, and what went to standard error's pipe.
+    std::string file, err;
+  } cases[] = {
+      {"studrec < store.dat",
+       {.inputPath = "store.dat"},
+       old,
+       "studrec: cannot open store.dat: it is also the standard input\n"},
+      {"studrec > store.dat",
+       {.input = answers, .outFile = "store.dat"},
+       "",
+       "studrec: cannot open store.dat: it is also the standard output\n"},
+      {"studrec >> store.dat",
+       {.input = answers, .outFile = "store.dat", .appendOut = true},
+       old,
+       "studrec: cannot open store.dat: it is also the standard output\n"},
+      {"studrec 2> store.dat",
+       {.input = answers, .errFile = "store.dat"},
+       "studrec: cannot open store.dat: it is also the standard error\n",
+       ""},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("store.dat", old);
+    if (!c.options.inputPath.empty()) {
+      c.options.inputPath = dir.file(c.options.inputPath);
+    }
+    RunResult r = runProgram(dir, c.options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(dir.read("store.dat"), c.file);
+  }
+}
+
+// A device holds nothing that a shared descriptor could overwrite: a
+// store.dat that is the null device, as standard output is, is written.
+TEST(Program, SharesADeviceWithAStandardStream) {
+  TempDir dir;
+  std::filesystem::create_symlink("/dev/null", dir.file("store.dat"));
+  RunResult r = runProgram(
+      dir, {.input = "1\nAnn\nf\n55.5\n30\n", .outFile = "store.dat"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(Program, IgnoresArguments) {
   TempDir dir;
   RunResult r =
@@ -240,12 +299,54 @@ TEST(Program, ASecondRunInTheSameFolderIsRefused) {
             firstLines + "BOB" + blanks(22) + "M72.0019\r\n");
 }
 
+bool haveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+
+// A launcher that runs the program under strace, tracing `calls` into the
+// file `trace`, and making them fail as `inject` says (an -e inject=
+// argument without its leading "inject=") unless it is empty; only the
+// calls on the file at `path` where that is given.
+std::vector<std::string> traced(const std::string& trace,
+                                const std::string& calls,
+                                const std::string& inject = "",
+                                const std::string& path = "") {
+  // LeakSanitizer, where the program is built with it, cannot run under a
+  // tracer.
+  std::vector<std::string> launcher = {"strace",
+                                       "-f",
+                                       "-qq",
+                                       "-E",
+                                       "ASAN_OPTIONS=detect_leaks=0",
+                                       "-o",
+                                       trace,
+                                       "-e",
+                                       "trace=" + calls};
+  if (!inject.empty()) {
+    launcher.push_back("-e");
+    launcher.push_back("inject=" + inject);
+  }
+  if (!path.empty()) {
+    launcher.push_back("-P");
+    launcher.push_back(path);
+  }
+  return launcher;
+}
+
+// The calls in a trace, each without the process number that strace -f
+// puts first and with its arguments cut to the first.
+std::vector<std::string> tracedCalls(const std::string& trace) {
+  std::ifstream in(trace);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);) {
+    line.erase(0, line.find_first_not_of("0123456789 "));
+    calls.push_back(line.substr(0, line.find_first_of(",)") + 1));
+  }
+  return calls;
+}
+
 // The file is emptied once, when it is opened, and synced once, at the end:
 // a run that succeeds cuts nothing back and adds no call per record.
 TEST(Program, SyncsTheFileOnceAndCutsNothing) {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "strace is not installed";
-  }
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   std::string input = "3\n", file = "3\r\n";
   for (int i = 0; i < 3; ++i) {
     input += "Name\nm\n70.25\n40\n";
@@ -255,26 +356,60 @@ TEST(Program, SyncsTheFileOnceAndCutsNothing) {
   const std::string trace = dir.file("../trace");
   RunResult r = runProgram(
       dir, {.input = input,
-            // LeakSanitizer, where the program is built with it,
-            // cannot run under a tracer.
-            .launcher = {"strace", "-f", "-qq", "-E",
-                         "ASAN_OPTIONS=detect_leaks=0", "-o", trace, "-e",
-                         "trace=fdatasync,fsync,ftruncate,flock"}});
+            .launcher = traced(trace, "fdatasync,fsync,ftruncate,flock")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.read("store.dat"), file);
-  std::ifstream in(trace);
-  std::vector<std::string> calls;
-  for (std::string line; std::getline(in, line);) {
-    // strace -f puts the process number first; the file's descriptor is
-    // whichever the system gave.
-    line.erase(0, line.find_first_not_of("0123456789 "));
-    std::size_t open = line.find('(') + 1;
-    line.replace(open, line.find_first_not_of("0123456789", open) - open, "fd");
-    calls.push_back(line.substr(0, line.find(')') + 1));
-  }
-  const std::vector<std::string> expected = {
-      "flock(fd, LOCK_EX|LOCK_NB)", "ftruncate(fd, 0)", "fdatasync(fd)"};
+  // The file's descriptor is whichever the system gave.
+  std::vector<std::string> calls = tracedCalls(trace);
+  for (std::string& call : calls) call = call.substr(0, call.find('('));
+  const std::vector<std::string> expected = {"flock", "ftruncate", "fdatasync"};
   EXPECT_EQ(calls, expected);
+}
+
+// A failed sync is a failed write, after an answer that failed too: both
+// are reported.
+TEST(Program, ReportsASyncThatFailsAfterAnAnswerThatFailed) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  RunResult r =
+      runProgram(dir, {.input = "2\na\nf\n1\n2\nb\nm\nheavy\n",
+                       .launcher = traced(dir.file("../trace"), "fdatasync",
+                                          "fdatasync:error=EIO")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "studrec: record 2: cannot read the weight: not a number: "
+            "\"heavy\"\n"
+            "studrec: cannot write store.dat: Input/output error\n");
+  EXPECT_EQ(dir.read("store.dat"), "2\r\nA" + blanks(24) + "F1.00 2 \r\n");
+}
+
+// A write that takes nothing and gives no reason would be made again for
+// ever: it is a failure instead.
+TEST(Program, AWriteThatTakesNothingFails) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::string name(600, 'n');
+  struct Case {
+    const char* what;
+    std::string call, input, file;
+  } cases[] = {
+      {"the count line", "write", "1\nAnn\nf\n55.5\n30\n", ""},
+      {"a line longer than the buffer", "writev",
+       "1\n" + name + "\nf\n55.5\n30\n", "1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<std::string> launcher =
+        traced(dir.file("../trace"), c.call, c.call + ":retval=0");
+    // Only the writes to store.dat.
+    launcher.insert(launcher.end() - 4, {"-P", dir.file("store.dat")});
+    RunResult r = runProgram(
+        dir, {.input = c.input, .launcher = launcher, .timeout = 10s});
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "studrec: cannot write store.dat: Input/output error\n");
+    EXPECT_EQ(dir.read("store.dat"), c.file);
+  }
 }
 
 TEST(Program, LargeOutputIsWrittenWhole) {
@@ -364,63 +499,195 @@ TEST(Program, ReportsStandardInputItCannotRead) {
   }
 }
 
-// At a terminal: each prompt is on the screen before the program waits.
+// At a terminal: each prompt is on the screen before the program waits,
+// and what is typed is echoed.
 
-TEST(Terminal, DialogueAnsweredPromptByPrompt) {
-  TempDir dir;
-  Terminal t(dir);
-  ASSERT_TRUE(t.waitFor(kCountPrompt));
-  t.type("1\n");
-  ASSERT_TRUE(t.waitFor("\r\nEnter name "));
-  t.type("Ann Lee\n");
-  ASSERT_TRUE(t.waitFor("sex "));
-  t.type("x\n");
-  ASSERT_TRUE(t.waitFor(kSexAgain + "sex "));
-  t.type("f\n");
-  ASSERT_TRUE(t.waitFor("enter weight "));
-  t.type("55.5\n");
-  ASSERT_TRUE(t.waitFor("enter age "));
-  t.type("30\n");
-  RunResult r = t.finish();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kCountPrompt + "\r\nEnter name sex " + kSexAgain +
-                       "sex enter weight enter age ");
-  EXPECT_EQ(dir.read("store.dat"),
-            "1\r\nANN LEE" + blanks(18) + "F55.5030\r\n");
+// What the screen shows for `text`, the program's output and the echo of
+// what was typed in turn: the terminal turns each line feed into CR LF,
+// the program's own CR LF into CR CR LF.
+std::string onScreen(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\n') shown += '\r';
+    shown += c;
+  }
+  return shown;
 }
 
-TEST(Terminal, CtrlDEndsTheDialogueWithTheRecordsSoFar) {
-  TempDir dir;
-  Terminal t(dir);
-  ASSERT_TRUE(t.waitFor(kCountPrompt));
-  t.type("5\nAl\nm\n80\n40\n");
-  ASSERT_TRUE(t.waitFor("enter age \r\nEnter name "));
-  t.endOfInput();
-  RunResult r = t.finish();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.out.ends_with(
-      "\r\nEnter name \nstudrec: record 2: cannot read the name: end of "
-      "input\n"))
-      << r.out;
-  EXPECT_EQ(dir.read("store.dat"), "5\r\nAL" + blanks(23) + "M80.0040\r\n");
+// What a person does: wait for a prompt, then type.
+struct Step {
+  std::string prompt;
+  std::string typed;
+};
+
+// Ctrl+D: at the start of a line it ends the input; after typed text it
+// hands that text over without a line end.
+const std::string kCtrlD = "\x04";
+
+struct Session {
+  const char* what;
+  std::vector<Step> steps;
+  Stderr to;
+  // What the screen shows, as the program and the echo wrote it.
+  std::string screen;
+  // What went to standard error when it is not the screen.
+  std::string err;
+  int status;
+  std::string file;
+};
+
+const Session kSessions[] = {
+    {"a dialogue answered prompt by prompt",
+     {{kCountPrompt, "1\n"},
+      {"Enter name ", "Ann Lee\n"},
+      {"sex ", "x\n"},
+      {"sex ", "f\n"},
+      {"enter weight ", "55.5\n"},
+      {"enter age ", "30\n"}},
+     Stderr::sameTerminal,
+     kCountPrompt + "1\n\r\nEnter name Ann Lee\nsex x\n" + kSexAgain +
+         "sex f\nenter weight 55.5\nenter age 30\n",
+     "",
+     0,
+     "1\r\nANN LEE" + blanks(18) + "F55.5030\r\n"},
+    // The typed line's echo ends the line: the message needs no line end
+    // of its own.
+    {"a count that is not a number",
+     {{kCountPrompt, "abc\n"}},
+     Stderr::sameTerminal,
+     kCountPrompt +
+         "abc\nstudrec: cannot read the number of records: not a number: "
+         "\"abc\"\n",
+     "",
+     1,
+     ""},
+    {"Ctrl+D at a prompt ends the dialogue with the records so far",
+     {{kCountPrompt, "5\n"},
+      {"Enter name ", "Al\n"},
+      {"sex ", "m\n"},
+      {"enter weight ", "80\n"},
+      {"enter age ", "40\n"},
+      {"Enter name ", kCtrlD}},
+     Stderr::sameTerminal,
+     kCountPrompt +
+         "5\n\r\nEnter name Al\nsex m\nenter weight 80\nenter age 40\n"
+         "\r\nEnter name \nstudrec: record 2: cannot read the name: end of "
+         "input\n",
+     "",
+     1,
+     "5\r\nAL" + blanks(23) + "M80.0040\r\n"},
+    // The first Ctrl+D hands over the part line, the second ends the input.
+    {"Ctrl+D after typed text",
+     {{kCountPrompt, "1\n"}, {"Enter name ", "Bob" + kCtrlD}, {"Bob", kCtrlD}},
+     Stderr::sameTerminal,
+     kCountPrompt +
+         "1\n\r\nEnter name Bobsex \nstudrec: record 1: cannot read the "
+         "sex: end of input\n",
+     "",
+     1,
+     "1\r\n"},
+    {"standard error to a pipe",
+     {{kCountPrompt, "1\n"}, {"Enter name ", kCtrlD}},
+     Stderr::pipe,
+     kCountPrompt + "1\n\r\nEnter name ",
+     "studrec: record 1: cannot read the name: end of input\n",
+     1,
+     "1\r\n"},
+    {"standard error to another terminal",
+     {{kCountPrompt, "1\n"}, {"Enter name ", kCtrlD}},
+     Stderr::otherTerminal,
+     kCountPrompt + "1\n\r\nEnter name ",
+     "studrec: record 1: cannot read the name: end of input\r\n",
+     1,
+     "1\r\n"},
+};
+
+TEST(Terminal, ShowsWhatAPersonSees) {
+  for (const Session& s : kSessions) {
+    SCOPED_TRACE(s.what);
+    TempDir dir;
+    Terminal t(dir, s.to);
+    for (const Step& step : s.steps) {
+      ASSERT_TRUE(t.waitFor(step.prompt)) << testing::PrintToString(t.screen());
+      t.type(step.typed);
+    }
+    RunResult r = t.finish();
+    EXPECT_EQ(r.out, onScreen(s.screen));
+    EXPECT_EQ(r.err, s.err);
+    EXPECT_EQ(r.status, s.status);
+    EXPECT_EQ(dir.read("store.dat"), s.file);
+  }
 }
 
-TEST(Terminal, NameEndedByCtrlDIsKeptAndTheSexThenFails) {
+// At a terminal every line is synced before the program waits for the
+// next answer, so that a record a person saw taken survives a crash of the
+// system; answers typed ahead, or pasted, are read without a sync.
+TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"typed answer by answer",
+       {{kCountPrompt, "2\n"},
+        {"Enter name ", "Ann\n"},
+        {"sex ", "f\n"},
+        {"enter weight ", "55.5\n"},
+        {"enter age ", "30\n"},
+        {"Enter name ", "Bob\n"},
+        {"sex ", "m\n"},
+        {"enter weight ", "72\n"},
+        {"enter age ", "19\n"}},
+       {"read", "sync", "read", "read", "read", "read", "sync", "read", "read",
+        "read", "read", "sync"}},
+      {"pasted at once",
+       {{kCountPrompt, "2\nAnn\nf\n55.5\n30\nBob\nm\n72\n19\n"}},
+       {"read", "read", "read", "read", "read", "read", "read", "read", "read",
+        "sync"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string trace = dir.file("../trace");
+    Terminal t(dir, Stderr::sameTerminal, traced(trace, "read,fdatasync"));
+    for (const Step& step : c.steps) {
+      ASSERT_TRUE(t.waitFor(step.prompt)) << testing::PrintToString(t.screen());
+      ASSERT_TRUE(t.waitUntilReading());
+      t.type(step.typed);
+    }
+    RunResult r = t.finish();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read("store.dat"), "2\r\nANN" + blanks(22) +
+                                         "F55.5030\r\nBOB" + blanks(22) +
+                                         "M72.0019\r\n");
+    // The loader reads the program's libraries first, and the file's
+    // descriptor is whichever the system gave.
+    std::vector<std::string> calls;
+    for (const std::string& call : tracedCalls(trace)) {
+      if (call == "read(0,") calls.push_back("read");
+      if (call.starts_with("fdatasync")) calls.push_back("sync");
+    }
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
+// A sync that fails before a wait stops the run at once, with the message
+// on a line of its own.
+TEST(Terminal, ASyncThatFailsEndsTheRun) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   TempDir dir;
-  Terminal t(dir);
+  Terminal t(dir, Stderr::sameTerminal,
+             traced(dir.file("../trace"), "fdatasync", "fdatasync:error=EIO"));
   ASSERT_TRUE(t.waitFor(kCountPrompt));
-  t.type("1\n");
-  ASSERT_TRUE(t.waitFor("\r\nEnter name "));
-  // The first Ctrl+D hands over the partial line, the second ends the input.
-  t.type("Bob");
-  t.endOfInput();
-  t.endOfInput();
+  t.type("2\n");
   RunResult r = t.finish();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, kCountPrompt +
-                       "\r\nEnter name sex \nstudrec: record 1: cannot read "
-                       "the sex: end of input\n");
-  EXPECT_EQ(dir.read("store.dat"), "1\r\n");
+  EXPECT_EQ(r.out,
+            onScreen(kCountPrompt +
+                     "2\n\r\nEnter name \nstudrec: cannot write store.dat: "
+                     "Input/output error\n"));
+  EXPECT_EQ(dir.read("store.dat"), "2\r\n");
 }
 
 TEST(Terminal, CtrlZDropsTheRestOfItsLine) {

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -558,6 +559,75 @@ TEST(Fault, SignalWaitsForALineOfManyWrites) {
     EXPECT_EQ(r.status, 128 + signalNumber);
     EXPECT_EQ(got.size(), file.size());
     EXPECT_TRUE(got == file);
+  }
+}
+
+// store.dat is a pipe whose reader has stopped reading, and the program
+// waits to write. A signal ends it at once while none of the line under way
+// has gone out: the pipe then holds whole lines only. Once part of a line
+// is out, the first signal waits for the rest, and a second one ends the
+// program, as a person presses Ctrl+C again.
+TEST(Fault, SignalEndsARunWhoseReaderStopped) {
+  struct Case {
+    const char* what;
+    std::vector<Record> records;
+    // Signals sent, one after another.
+    int signals;
+  } cases[] = {
+      {"lines shorter than a pipe's buffer, one signal", shortRecords(10000),
+       1},
+      {"a line longer than a pipe's buffer, two signals",
+       longRecords(2, 4 * kMiB), 2},
+  };
+  for (const Case& c : cases) {
+    for (int signalNumber : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + strsignal(signalNumber));
+      TempDir dir;
+      ASSERT_EQ(mkfifo(dir.file("store.dat").c_str(), 0666), 0);
+      // Opened first, so that the program's open does not wait for a
+      // reader; it never reads until the program has ended.
+      int reader = open(dir.file("store.dat").c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(reader, 0);
+      Running program(dir, {});
+      std::thread feeder([&] { program.send(typed(c.records)); });
+      // The pipe fills, and the program waits for room: what the pipe
+      // holds stops growing.
+      auto deadline = std::chrono::steady_clock::now() + 20s;
+      for (int unread = -1, before = -2;
+           (unread != before || unread < 32 * 1024) &&
+           std::chrono::steady_clock::now() < deadline;) {
+        before = unread;
+        std::this_thread::sleep_for(50ms);
+        ioctl(reader, FIONREAD, &unread);
+      }
+      for (int i = 1; i <= c.signals; ++i) {
+        // Every signal but the last leaves the program waiting.
+        if (i > 1) {
+          EXPECT_FALSE(endsWithin(program.pid(), 300ms));
+        }
+        program.signal(signalNumber);
+      }
+      EXPECT_TRUE(endsWithin(program.pid(), 10s));
+      // With the program gone, the feeder's writes fail.
+      feeder.join();
+      RunResult r = program.finish();
+      EXPECT_EQ(r.status, 128 + signalNumber);
+      std::string got;
+      char buffer[65536];
+      for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) {
+        got.append(buffer, static_cast<std::size_t>(n));
+      }
+      close(reader);
+      const std::string file = stored(c.records);
+      ASSERT_GT(got.size(), 3u);
+      if (c.signals == 1) {
+        EXPECT_TRUE(got == wholeLinesWithin(file, got.size()))
+            << got.size() << " bytes, not whole lines";
+      } else {
+        EXPECT_TRUE(got == file.substr(0, got.size()));
+        EXPECT_LT(got.size(), file.size());
+      }
+    }
   }
 }
 

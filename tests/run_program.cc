@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -210,6 +211,20 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options) {
       dup2(outPipe[1], STDOUT_FILENO);
     }
     dup2(errPipe[1], STDERR_FILENO);
+    auto redirect = [&](const std::string& name, int flags, int to) {
+      int fd = open((dir.path() + "/" + name).c_str(),
+                    O_WRONLY | O_CREAT | flags, 0644);
+      if (fd < 0) _exit(125);
+      dup2(fd, to);
+      close(fd);
+    };
+    if (!options.outFile.empty()) {
+      redirect(options.outFile, options.appendOut ? O_APPEND : O_TRUNC,
+               STDOUT_FILENO);
+    }
+    if (!options.errFile.empty()) {
+      redirect(options.errFile, O_TRUNC, STDERR_FILENO);
+    }
     for (int fd = 3; fd < 64; ++fd) close(fd);
     restrictChild(options);
     if (options.to == Stdout::closed) close(STDOUT_FILENO);
@@ -343,17 +358,23 @@ RunResult Running::finish(std::chrono::milliseconds timeout) {
   return result;
 }
 
-Terminal::Terminal(const TempDir& dir) {
+Terminal::Terminal(const TempDir& dir, Stderr err,
+                   const std::vector<std::string>& launcher) {
+  int errEnds[2] = {-1, -1};
+  if (err == Stderr::pipe && pipe(errEnds) != 0) die("pipe");
+  if (err == Stderr::otherTerminal &&
+      openpty(&errEnds[0], &errEnds[1], nullptr, nullptr, nullptr) != 0) {
+    die("openpty");
+  }
   pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
   if (pid_ < 0) die("forkpty");
   if (pid_ == 0) {
-    termios modes;
-    tcgetattr(STDIN_FILENO, &modes);
-    modes.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL);
-    modes.c_oflag &= ~OPOST;
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-    execProgram(dir.path());
+    if (errEnds[1] >= 0) dup2(errEnds[1], STDERR_FILENO);
+    for (int fd = 3; fd < 64; ++fd) close(fd);
+    execProgram(dir.path(), {.launcher = launcher});
   }
+  if (errEnds[1] >= 0) close(errEnds[1]);
+  err_ = errEnds[0];
 }
 
 Terminal::~Terminal() {
@@ -362,6 +383,7 @@ Terminal::~Terminal() {
     waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);
+  if (err_ >= 0) close(err_);
 }
 
 bool Terminal::readSome(std::chrono::milliseconds timeout) {
@@ -378,16 +400,41 @@ bool Terminal::readSome(std::chrono::milliseconds timeout) {
 bool Terminal::waitFor(const std::string& text,
                        std::chrono::milliseconds timeout) {
   Clock::time_point deadline = Clock::now() + timeout;
-  while (!out_.ends_with(text)) {
+  // What was on the screen before the last typing may end with the same
+  // text: the echo of what was typed must come first.
+  auto shown = [&] { return out_.size() > typedAt_ && out_.ends_with(text); };
+  while (!shown()) {
     int left = remaining(deadline);
     if (left == 0 || !readSome(std::chrono::milliseconds(left))) {
-      return out_.ends_with(text);
+      return shown();
     }
   }
   return true;
 }
 
+bool Terminal::waitUntilReading(std::chrono::milliseconds timeout) {
+  // The program, or under a launcher one of the processes below it, is in
+  // read(0, ...) when it waits for typing.
+  const std::string reading = std::to_string(SYS_read) + " 0x0 ";
+  Clock::time_point deadline = Clock::now() + timeout;
+  do {
+    std::vector<std::string> pids = {std::to_string(pid_)};
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      std::ifstream syscall("/proc/" + pids[i] + "/syscall");
+      std::string state;
+      std::getline(syscall, state);
+      if (state.starts_with(reading)) return true;
+      std::ifstream children("/proc/" + pids[i] + "/task/" + pids[i] +
+                             "/children");
+      for (std::string child; children >> child;) pids.push_back(child);
+    }
+    usleep(1000);
+  } while (Clock::now() < deadline);
+  return false;
+}
+
 void Terminal::type(const std::string& text) {
+  typedAt_ = out_.size();
   if (write(master_, text.data(), text.size()) !=
       static_cast<ssize_t>(text.size())) {
     die("write to terminal");
@@ -407,5 +454,13 @@ RunResult Terminal::finish(std::chrono::milliseconds timeout) {
   while (readSome(std::chrono::milliseconds(0))) {
   }
   result.out = out_;
+  // The program has ended: what it wrote to standard error is all there.
+  for (pollfd ready{err_, POLLIN, 0}; err_ >= 0 && poll(&ready, 1, 0) > 0;) {
+    char buffer[4096];
+    ssize_t n = read(err_, buffer, sizeof buffer);
+    // The other terminal reads as EIO once its last writer has gone.
+    if (n <= 0) break;
+    result.err.append(buffer, static_cast<std::size_t>(n));
+  }
   return result;
 }

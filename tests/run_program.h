@@ -27,6 +27,12 @@ struct RunOptions {
   // argument), such as a tracer; empty to run it directly.
   std::vector<std::string> launcher;
   Stdout to = Stdout::pipe;
+  // Where not empty, a file in the run's folder that standard output, or
+  // standard error, goes to instead, as a shell's > or 2> sends it: emptied
+  // first, or appended to as >> does.
+  std::string outFile;
+  bool appendOut = false;
+  std::string errFile;
   // When running as root: drop to an unprivileged user, so that file
   // permissions apply as they do to everyone else.
   bool unprivileged = false;
@@ -108,33 +114,49 @@ class Running {
   pid_t pid_ = -1;
 };
 
-// The program at a pseudo-terminal with echo and output processing off, so
-// that the bytes read back are the program's own.
+// Where the program's standard error goes when it runs at a terminal.
+enum class Stderr { sameTerminal, pipe, otherTerminal };
+
+// The program at a pseudo-terminal with the terminal's defaults: what is
+// typed is echoed, and the program's line feeds go out as CR LF, so the
+// bytes read back are what a person sees on the screen.
 class Terminal {
  public:
-  explicit Terminal(const TempDir& dir);
+  // `launcher` runs the program as RunOptions::launcher does.
+  explicit Terminal(const TempDir& dir, Stderr err = Stderr::sameTerminal,
+                    const std::vector<std::string>& launcher = {});
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Waits until the output so far ends with `text`; false on timeout.
+  // Waits until the screen so far ends with `text`, shown since the last
+  // typing; false on timeout.
   bool waitFor(const std::string& text,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits until the program waits in a read of what is typed, as a person
+  // is slower to type than the program is to ask; false on timeout.
+  bool waitUntilReading(
+      std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Types `text`; a line end in it completes a line as Enter does.
   void type(const std::string& text);
   // Ctrl+D: ends the input when typed at the start of a line.
   void endOfInput();
-  // Waits for the program to end and returns its output and status.
+  // Waits for the program to end and returns the screen as `out`, standard
+  // error as `err` where it went elsewhere, and the status.
   RunResult finish(
       std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  const std::string& output() const { return out_; }
+  const std::string& screen() const { return out_; }
 
  private:
   bool readSome(std::chrono::milliseconds timeout);
 
   int master_ = -1;
+  // Standard error's side for the test: a pipe's or the other terminal's.
+  int err_ = -1;
   pid_t pid_ = -1;
   std::string out_;
+  // The screen's size when the test last typed.
+  std::size_t typedAt_ = 0;
 };
 
 #endif  // STUDREC_TESTS_RUN_PROGRAM_H_

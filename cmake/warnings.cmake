@@ -2,14 +2,22 @@
 # links it privately, so that code built from elsewhere (GoogleTest's sources
 # in a cross build) keeps its own.
 
-# CI sets CI=true: there a warning fails the build.
-if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "false")
-  set(studrec_werror_default ON)
+# AUTO makes a warning fail the build where CI is set (CI=true), looked at
+# anew by every configure, so that a build folder configured before keeps
+# no stale choice; ON and OFF decide for themselves.
+set(STUDREC_WERROR AUTO CACHE STRING
+  "Treat compiler warnings as errors: ON, OFF, or AUTO (ON where CI is set)")
+set_property(CACHE STUDREC_WERROR PROPERTY STRINGS AUTO ON OFF)
+if(STUDREC_WERROR STREQUAL "AUTO")
+  if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "false")
+    set(studrec_werror ON)
+  else()
+    set(studrec_werror OFF)
+  endif()
 else()
-  set(studrec_werror_default OFF)
+  set(studrec_werror ${STUDREC_WERROR})
 endif()
-option(STUDREC_WERROR "Treat compiler warnings as errors" ${studrec_werror_default})
 
 add_library(studrec_warnings INTERFACE)
 target_compile_options(studrec_warnings INTERFACE -Wall -Wextra -Wpedantic
-  $<$<BOOL:${STUDREC_WERROR}>:-Werror>)
+  $<$<BOOL:${studrec_werror}>:-Werror>)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quick_answers.h"
+#include "test_texts.h"
 #include "weight_format.h"
 
 namespace {
@@ -526,10 +527,10 @@ TEST(QuickWeightText, IsTheTextOfTheNumberReadForEveryShortAnswer) {
         QuickParse<float> number = quickNumber(in);
         ASSERT_NE(number.length, 0u) << '"' << in << '"';
         ASSERT_EQ(quick.length, number.length) << '"' << in << '"';
-        ASSERT_EQ(std::string(text, quick.value), formatWeight(number.value))
+        ASSERT_EQ(std::string(text, quick.value), weightText(number.value))
             << '"' << in << '"';
         FloatParse general = parseNumber(in.substr(0, quick.length));
-        ASSERT_EQ(std::string(text, quick.value), formatWeight(general.value))
+        ASSERT_EQ(std::string(text, quick.value), weightText(general.value))
             << '"' << in << '"';
       });
 }

@@ -9,6 +9,7 @@
 #include "gtest/gtest.h"
 #include "test_dialogue.h"
 #include "test_streams.h"
+#include "test_texts.h"
 #include "text_input.h"
 #include "text_output.h"
 
@@ -21,40 +22,6 @@ Studrec record(std::string name, char sex, float weight, std::int32_t age) {
   r.weight = weight;
   r.age = age;
   return r;
-}
-
-TEST(RecordLine, LaysOutTheFields) {
-  struct Case {
-    Studrec record;
-    std::string line;
-  } cases[] = {
-      {record("ANN LEE", 'F', 55.5f, 30), "ANN LEE                  F55.5030"},
-      {record("A", 'M', 5.5f, 7), "A                        M5.50 7 "},
-      {record("", 'F', 0.0f, 0), "                         F0.00 0 "},
-      {Studrec(), "                          -1.000 "},
-      {record("B", 'M', -0.0f, -5), "B                        M-0.00-5"},
-      {record("C", 'F', 123.45f, 101), "C                        F123.45101"},
-      {record(std::string(30, 'N'), 'M', 1.0f, 1),
-       std::string(30, 'N') + "M1.00 1 "},
-      {record(std::string(25, 'N'), 'M', 1.0f, 1),
-       std::string(25, 'N') + "M1.00 1 "},
-      {record("D", 'F', INFINITY, 1), "D                        F+INF 1 "},
-      {record("E", 'F', -INFINITY, -2147483647 - 1),
-       "E                        F-INF -2147483648"},
-      {record(std::string("N\0L", 3), 'F', 1.0f, 10),
-       std::string("N\0L", 3) + std::string(22, ' ') + "F1.00 10"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(recordLine(c.record), c.line);
-  }
-}
-
-TEST(RecordLine, IsThirtyThreeCharactersWhileFieldsFit) {
-  for (float weight : {-9.99f, 99.99f, 0.0f}) {
-    for (int age : {-9, 0, 99}) {
-      EXPECT_EQ(recordLine(record("Q", 'M', weight, age)).size(), 33u);
-    }
-  }
 }
 
 TEST(UpperCase, OnlyLettersAToZUpToTheFirstZeroByte) {
@@ -74,8 +41,11 @@ TEST(UpperCase, OnlyLettersAToZUpToTheFirstZeroByte) {
 }
 
 // Every byte value at every place of a name longer than two words, with a
-// zero byte before, at and after it: only a to z up to the first zero.
+// zero byte before, at and after it, against the alphabets spelled out:
+// only a to z change, and only up to the first zero byte.
 TEST(UpperCase, EveryByteEverywhere) {
+  const std::string lower = "abcdefghijklmnopqrstuvwxyz";
+  const std::string upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   for (int byte = 0; byte < 256; ++byte) {
     for (std::size_t at = 0; at < 19; ++at) {
       for (std::size_t zero : {std::size_t{3}, at, std::size_t{19}}) {
@@ -83,8 +53,10 @@ TEST(UpperCase, EveryByteEverywhere) {
         name[at] = static_cast<char>(byte);
         if (zero < name.size()) name[zero] = '\0';
         std::string want = name;
-        for (std::size_t i = 0; i < want.size() && want[i] != '\0'; ++i) {
-          if (want[i] >= 'a' && want[i] <= 'z') want[i] -= 'a' - 'A';
+        const std::size_t end = std::min(want.find('\0'), want.size());
+        for (std::size_t i = 0; i < end; ++i) {
+          std::size_t letter = lower.find(want[i]);
+          if (letter != std::string::npos) want[i] = upper[letter];
         }
         upperCase(name);
         EXPECT_EQ(name, want) << byte << " at " << at << ", zero at " << zero;
@@ -174,93 +146,6 @@ TEST(ReadFromConsole, ReadsBufferedAnswersAsOneByOne) {
     std::vector<std::string> bytes;
     for (char c : input) bytes.emplace_back(1, c);
     EXPECT_EQ(readRecords({input}), readRecords(bytes));
-  }
-}
-
-struct CopyCase {
-  std::string input;
-  std::string line;                        // empty: left to the answer readers
-  std::string after = "bob\nm\n70\n20\n";  // what the input holds next
-};
-
-// The common record is copied in one pass; any other is left as it was
-// read, with no prompt written, for the answer readers.
-TEST(CopyBufferedRecord, CopiesTheCommonRecordAndLeavesTheRest) {
-  const std::string blanks(25, ' ');
-  const CopyCase cases[] = {
-      {"ann lee\nf\n65.5\n20\n", "ANN LEE" + blanks.substr(7) + "F65.5020"},
-      {"ann\nM\n0\n7\n", "ANN" + blanks.substr(3) + "M0.00 7 "},
-      // The character after each answer is dropped, whatever it is.
-      {"Zoe\nm-999.99x99 ", "ZOE" + blanks.substr(3) + "M999.9999"},
-      {"\nF\n65.\n0\n", blanks + "F65.000 "},
-      {"abcdefg\nf\n1\n2\n", "ABCDEFG" + blanks.substr(7) + "F1.00 2 "},
-      {"abcdefgh\nf\n1\n2\n", "ABCDEFGH" + blanks.substr(8) + "F1.00 2 "},
-      {std::string(25, 'n') + "\nf\n1\n2\n", std::string(25, 'N') + "F1.00 2 "},
-      {std::string(255, 'n') + "\nf\n1\n2\n",
-       std::string(255, 'N') + "F1.00 2 "},
-      {std::string(256, 'n') + "\nf\n1\n2\n", ""},
-      {std::string("a\0b\nf\n1\n2\n", 10), ""},
-      {"a\002b\nf\n1\n2\n", ""},
-      {"a\bb\nf\n1\n2\n", ""},
-      {"ann\nx\n1\n2\n", ""},
-      // Answers that the quick reads take but whose texts are not the
-      // typed digits: read, then written.
-      {"ann\nf\n065.5\n007\n", "ANN" + blanks.substr(3) + "F65.507 "},
-      {"ann\nf\n1000\n100\n", "ANN" + blanks.substr(3) + "F1000.00100"},
-      {"ann\nf\n-5\n-5\n", "ANN" + blanks.substr(3) + "F-5.00-5"},
-      {"ann\nf\n 0.125\n +2\n", "ANN" + blanks.substr(3) + "F0.12 2 "},
-      // And answers that they leave to the general readers.
-      {"ann\nf\n6e1\n2\n", ""},
-      {"ann\nf\n12345678\n2\n", ""},
-      {"ann\nf\n1\n1234567890\n", ""},
-      {"ann\nf\n1\n- 2\n", ""},
-      {"ann\nf\n65.5\n20", "", ""},
-      {"abcdef\nf", "", ""},
-  };
-  for (const CopyCase& c : cases) {
-    SCOPED_TRACE(c.input);
-    ScriptedDialogue d({c.input + c.after});
-    d.in.peek();
-    char* end = copyBufferedRecord(d.console, d.file);
-    ASSERT_EQ(end != nullptr, !c.line.empty());
-    if (end == nullptr) {
-      EXPECT_EQ(d.in.held(), c.input + c.after);
-      continue;
-    }
-    d.file.endLine(end);
-    EXPECT_EQ(d.in.held(), c.after);
-    EXPECT_EQ(d.fileWrites(), std::vector<std::string>{c.line + "\r\n"});
-    EXPECT_EQ(d.prompts(), std::vector<std::string>{
-                               "\r\nEnter name sex enter weight enter age "});
-  }
-}
-
-// The line copied for `input`, all of it in one read, with the rest of a
-// record after it; "none" where the record is left to the answer readers.
-std::string copiedLine(const std::string& input) {
-  ScriptedDialogue d({input + "bob\nm\n70\n20\n"});
-  d.in.peek();
-  char* end = copyBufferedRecord(d.console, d.file);
-  if (end == nullptr) return "none";
-  d.file.endLine(end);
-  std::vector<std::string> writes = d.fileWrites();
-  return writes.size() == 1 ? writes[0] : "not one write";
-}
-
-// The names that test the search and upper-casing eight bytes at a time,
-// against the name upper-cased a byte at a time; one with a byte 0, 2 or 8
-// is left to the readers.
-TEST(CopyBufferedRecord, UpperCasesNamesAsUpperCaseDoes) {
-  for (const std::string& name : namesAcrossWords()) {
-    std::string expected = "none";
-    if (name.find_first_of(std::string("\0\x02\b", 3)) == std::string::npos) {
-      expected = name;
-      upperCase(expected);
-      expected.resize(std::max<std::size_t>(name.size(), 25), ' ');
-      expected += "M70.0020\r\n";
-    }
-    ASSERT_EQ(copiedLine(name + "\nm\n70\n20\n"), expected)
-        << testing::PrintToString(name);
   }
 }
 

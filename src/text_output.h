@@ -21,6 +21,7 @@
 class TextOutput {
  public:
   static constexpr std::size_t kBufferSize = 512;
+  static constexpr std::size_t kLineEndSize = 2;
 
   // What a stream's failure means beyond it: store.dat cuts itself back to
   // its last whole line. Told inside the guard of the line that failed.
@@ -58,20 +59,22 @@ class TextOutput {
       writePlain(text);
     }
   }
-  // A line laid out in place, without pieces: where its `size` bytes go,
-  // with room for the line end after them, or nullptr when the buffer has
-  // no such room (writeLine() then takes the line).
-  char* lineRoom(std::size_t size) {
-    return size + 2 <= kBufferSize - used_ ? buffer_ + used_ : nullptr;
-  }
-  // Ends the line laid out from lineRoom() up to `end` and hands it, with
-  // whatever was buffered before it, to the system in a single write.
-  void endLine(char* end) {
+  // Lays out a line of at most `most` bytes after whatever is buffered, in
+  // place: `layOut(at)` writes it at `at` and returns its end, or nullptr
+  // for no line after all. Then ends the line and hands it over as
+  // writeLine() does. False, with nothing written, when the buffer has no
+  // room for such a line (writeLine() then takes it) or there was none.
+  template <typename LayOut>
+  bool writeLineInPlace(std::size_t most, LayOut layOut) {
+    if (most + kLineEndSize > kBufferSize - used_) return false;
+    char* end = layOut(buffer_ + used_);
+    if (end == nullptr) return false;
     *end++ = '\r';
     *end++ = '\n';
     used_ = static_cast<std::size_t>(end - buffer_);
     InterruptGuard guard;
     flush();
+    return true;
   }
   // Hands everything buffered to the system. False once the stream is bad.
   bool flush() {

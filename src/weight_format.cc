@@ -146,8 +146,3 @@ char* writeWeight(float weight, char* out) {
   *out++ = '.';
   return writePair(out, cents % 100);
 }
-
-std::string formatWeight(float weight) {
-  char text[kMaxWeightText];
-  return std::string(text, writeWeight(weight, text));
-}

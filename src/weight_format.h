@@ -9,7 +9,6 @@
 #define STUDREC_WEIGHT_FORMAT_H_
 
 #include <cstddef>
-#include <string>
 
 // The longest weight text: a "-", 39 digits and ".00".
 inline constexpr std::size_t kMaxWeightText = 43;
@@ -17,7 +16,5 @@ inline constexpr std::size_t kMaxWeightText = 43;
 // Writes the weight text at `out`, which has room for kMaxWeightText
 // characters, and returns where it ends.
 char* writeWeight(float weight, char* out);
-// The same text as a string.
-std::string formatWeight(float weight);
 
 #endif  // STUDREC_WEIGHT_FORMAT_H_

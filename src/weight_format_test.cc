@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "test_texts.h"
+
 namespace {
 
 struct WeightCase {
@@ -20,7 +22,7 @@ void PrintTo(const WeightCase& c, std::ostream* os) {
 class WeightTest : public testing::TestWithParam<WeightCase> {};
 
 TEST_P(WeightTest, Writes) {
-  EXPECT_EQ(formatWeight(GetParam().weight), GetParam().text);
+  EXPECT_EQ(weightText(GetParam().weight), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

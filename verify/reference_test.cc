@@ -12,6 +12,7 @@
 
 #include "generated_answers.h"
 #include "number_parse.h"
+#include "test_texts.h"
 #include "weight_format.h"
 
 namespace {
@@ -28,7 +29,7 @@ std::uint64_t mix(std::uint64_t x) {
 
 void expectWeightsMatch(std::uint32_t bits) {
   float weight = std::bit_cast<float>(bits);
-  EXPECT_EQ(formatWeight(weight), referenceWeight(weight))
+  EXPECT_EQ(weightText(weight), referenceWeight(weight))
       << "bits " << std::hex << bits;
 }
 

@@ -24,6 +24,7 @@
 #include "on_all_cores.h"
 #include "quick_answers.h"
 #include "reference.h"
+#include "test_texts.h"
 #include "weight_format.h"
 
 namespace {
@@ -210,9 +211,9 @@ bool checkTyped() {
     QuickParse<char*> copied = quickWeightText(a + "\n      ", text);
     if (copied.length != 0 &&
         (copied.length != a.size() ||
-         std::string(text, copied.value) != formatWeight(general.value))) {
+         std::string(text, copied.value) != weightText(general.value))) {
       differing.report(a, "weight text " + std::string(text, copied.value),
-                       formatWeight(general.value));
+                       weightText(general.value));
     }
   });
   std::uint64_t integers = sweep(blocks(9, false), [&](const std::string& a) {

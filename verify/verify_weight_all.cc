@@ -1,5 +1,5 @@
 // Writes the weight text of every float bit pattern except the NaNs with
-// formatWeight and with the reference, on all cores, and reports the
+// weightText and with the reference, on all cores, and reports the
 // patterns checked and those that differ. Exits 1 on any difference.
 #include <atomic>
 #include <bit>
@@ -11,6 +11,7 @@
 
 #include "on_all_cores.h"
 #include "reference.h"
+#include "test_texts.h"
 #include "weight_format.h"
 
 int main() {
@@ -34,7 +35,7 @@ int main() {
         if (nan) continue;
         ++mine;
         float weight = std::bit_cast<float>(bits);
-        std::string got = formatWeight(weight);
+        std::string got = weightText(weight);
         std::string want = referenceWeight(weight);
         if (got == want) continue;
         if (differing.fetch_add(1) < kShown) {

@@ -1,0 +1,27 @@
+// Test support: a record's line and a weight's text as strings, laid out by
+// the program's own writers.
+#ifndef STUDREC_TEST_TEXTS_H_
+#define STUDREC_TEST_TEXTS_H_
+
+#include <algorithm>
+#include <string>
+
+#include "record_line.h"
+#include "studrec.h"
+#include "weight_format.h"
+
+inline std::string weightText(float weight) {
+  char text[kMaxWeightText];
+  return std::string(text, writeWeight(weight, text));
+}
+
+// The record's line without its line end.
+inline std::string recordLine(const Studrec& record) {
+  std::string line(std::max(record.name.size(), kNameWidth) + kMaxTail, '\0');
+  char* end = layOutTail(record.sex, record.weight, record.age,
+                         layOutName(record.name, line.data()));
+  line.resize(static_cast<std::size_t>(end - line.data()));
+  return line;
+}
+
+#endif  // STUDREC_TEST_TEXTS_H_

@@ -1,20 +1,21 @@
 // Support for the fuzz targets: fuzz bytes as what the program's standard
-// input returns read by read, output streams that can be read back, and a
-// check that stops the run with a message.
+// input returns read by read (scripted as the unit tests script it), output
+// streams that can be read back, and a check that stops the run with a
+// message.
 #ifndef STUDREC_FUZZ_FUZZ_SUPPORT_H_
 #define STUDREC_FUZZ_FUZZ_SUPPORT_H_
 
 #include <sys/mman.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <vector>
 
 #include "system.h"
+#include "test_streams.h"
 
 #define FUZZ_CHECK(condition, ...)                              \
   do {                                                          \
@@ -27,36 +28,21 @@
   } while (0)
 
 // `bytes` handed out `readSize` at a time, each piece what one read returns,
-// as a terminal hands out typed lines or a pipe what was written to it. The
-// pieces travel as sequenced packets, which keep their boundaries, sent from
-// a thread so that the socket's buffer never limits how many there are.
+// as a terminal hands out typed lines or a pipe what was written to it.
 class FuzzInput {
  public:
   FuzzInput(std::string_view bytes, std::size_t readSize) {
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds_) != 0) std::abort();
-    writer_ = std::thread([this, bytes, readSize] {
-      for (std::size_t at = 0; at < bytes.size(); at += readSize) {
-        std::string_view piece = bytes.substr(at, readSize);
-        if (send(fds_[1], piece.data(), piece.size(), MSG_NOSIGNAL) < 0) break;
-      }
-      shutdown(fds_[1], SHUT_WR);
-    });
+    std::vector<std::string> reads;
+    for (std::size_t at = 0; at < bytes.size(); at += readSize) {
+      reads.emplace_back(bytes.substr(at, readSize));
+    }
+    PacketPipe::script(pipe_, std::move(reads));
   }
-  // Closing the reading end first frees a writer that waits on a reader who
-  // stopped early.
-  ~FuzzInput() {
-    close(fds_[0]);
-    writer_.join();
-    close(fds_[1]);
-  }
-  FuzzInput(const FuzzInput&) = delete;
-  FuzzInput& operator=(const FuzzInput&) = delete;
 
-  sys::Handle handle() const { return sys::Handle{fds_[0]}; }
+  sys::Handle handle() const { return pipe_.readEnd(); }
 
  private:
-  int fds_[2] = {-1, -1};
-  std::thread writer_;
+  PacketPipe pipe_;
 };
 
 // A file in memory for a stream to write into; reused from run to run.

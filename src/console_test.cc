@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include <cmath>
-#include <thread>
 
 #include "gtest/gtest.h"
 #include "test_streams.h"
@@ -181,18 +180,14 @@ TEST_F(ConsoleTest, LineAnswers) {
 }
 
 TEST_F(ConsoleTest, LineLongerThanManyReads) {
-  // More than the socket holds: a writer keeps it filled while the line is
-  // read.
-  std::thread writer([this] {
-    std::vector<std::string> reads(5000, std::string(500, 'n'));
-    reads.emplace_back("\nnext");
-    feed(reads);
-  });
+  // More reads than the socket holds at once.
+  std::vector<std::string> reads(5000, std::string(500, 'n'));
+  reads.emplace_back("\nnext");
+  feed(reads);
   std::string name;
   ASSERT_TRUE(console_.readLine("name", name));
   EXPECT_EQ(name, std::string(2500000, 'n'));
   EXPECT_EQ(rest(), "next");
-  writer.join();
 }
 
 TEST_F(ConsoleTest, CharacterAnswerTakesLineEndsToo) {

@@ -29,7 +29,7 @@ std::string runDialogue(const std::vector<std::string>& reads) {
 constexpr char kNext[] = "bob\nm\n70\n20\n";
 
 // `input` as reads of `size` bytes: of one, the answers all take the
-// readers one by one. (A test pipe holds a few hundred reads at most.)
+// readers one by one.
 std::vector<std::string> inPieces(const std::string& input,
                                   std::size_t size = 1) {
   std::vector<std::string> reads;

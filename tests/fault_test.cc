@@ -440,8 +440,11 @@ TEST(Fault, SignalFromOutsideWaitsForTheLineUnderWay) {
       const std::string path = dir.file("store.dat");
       struct stat st {};
       auto deadline = std::chrono::steady_clock::now() + 60s;
+      // Looked at often, so that the signal lands while the line is under
+      // way, which takes tens of milliseconds.
       while ((stat(path.c_str(), &st) != 0 || st.st_size <= 3) &&
              std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50us);
       }
       program.signal(signalNumber);
       landedInTheLine =

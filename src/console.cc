@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "number_parse.h"
+#include "system.h"
 #include "text_input.h"
 #include "text_output.h"
 
@@ -252,6 +253,6 @@ bool Console::fail(std::string_view what, std::string_view why) {
 bool Console::failAtEnd(std::string_view what) {
   if (in_.error() == 0) return fail(what, "end of input");
   std::string why = "standard input: ";
-  why += std::strerror(in_.error());
+  why += sys::errorText(in_.error());
   return fail(what, why);
 }

@@ -1,7 +1,6 @@
 #include "store_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -22,7 +21,7 @@ const StandardStream kStandardStreams[] = {
 StoreFile::Opening StoreFile::open(const char* path) {
   sys::Opened opened = sys::openForWriting(path);
   if (opened.error != 0) {
-    return {sys::kNoHandle, false, std::strerror(opened.error)};
+    return {sys::kNoHandle, false, sys::errorText(opened.error)};
   }
   const bool regular = opened.kind == sys::Kind::regular;
   std::string failure;
@@ -42,7 +41,7 @@ StoreFile::Opening StoreFile::open(const char* path) {
   }
   if (failure.empty() && regular) {
     if (int error = sys::resize(opened.handle, 0)) {
-      failure = std::strerror(error);
+      failure = sys::errorText(error);
     }
   }
   if (!failure.empty()) {
@@ -95,10 +94,10 @@ bool StoreFile::close() {
 }
 
 std::string StoreFile::writeFailure() const {
-  std::string failure = std::strerror(lines_.error());
+  std::string failure = sys::errorText(lines_.error());
   if (cutError_ != 0) {
     failure += "; cannot cut it back to its last whole line: ";
-    failure += std::strerror(cutError_);
+    failure += sys::errorText(cutError_);
   }
   return failure;
 }

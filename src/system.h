@@ -1,8 +1,9 @@
 // What the program asks of its operating system: the standard streams and
 // store.dat as handles, bytes read and written as they are, and a few
 // questions about files and terminals. Every failure is an errno value
-// (ENOSPC, EACCES, ...), so that a message reads the same on every system.
-// One source file per system implements it: system_posix.cc.
+// (ENOSPC, EACCES, ...) with a text of the same words on every system, so
+// that a message reads the same wherever the program runs. One source file
+// per system implements it: system_posix.cc.
 #ifndef STUDREC_SYSTEM_H_
 #define STUDREC_SYSTEM_H_
 
@@ -20,6 +21,9 @@ inline constexpr Handle kNoHandle{-1};
 Handle standardInput();
 Handle standardOutput();
 Handle standardError();
+
+// The words for the errno value `error`, e.g. "No space left on device".
+const char* errorText(int error);
 
 // What one call moved, and the errno of its failure (0 if none). A call
 // that a signal interrupted before it moved anything fails with EINTR, to
@@ -49,8 +53,9 @@ struct Opened {
 // Opens `path` for writing only, without emptying it: a missing file is
 // created with mode 0666 less the umask. The handle is none of the standard
 // streams' (which a closed one would otherwise give away) and is not
-// inherited by programs the program starts. A handle that is not a regular
-// file never makes a write wait: it fails with EAGAIN instead.
+// inherited by programs the program starts. Where the system can tell, a
+// handle that is not a regular file fails a write that would wait with
+// EAGAIN instead (see waitForRoom()).
 Opened openForWriting(const char* path);
 // An exclusive lock for this run, not waited for: 0, EWOULDBLOCK when
 // another run holds it, or another errno where the file system has none.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "system.h"
@@ -27,6 +28,9 @@ Transfer transferred(ssize_t n) {
 }
 
 }  // namespace
+
+// The C library's texts are this system's own words.
+const char* errorText(int error) { return std::strerror(error); }
 
 Handle standardInput() { return Handle{STDIN_FILENO}; }
 Handle standardOutput() { return Handle{STDOUT_FILENO}; }

@@ -108,10 +108,8 @@ void TextOutput::failedWrite(int error) {
   }
 }
 
-bool TextOutput::waitForRoom() {
-  if (::waitForRoom(handle_, written_ != whole_)) return true;
-  fail(EINTR);
-  return false;
+void TextOutput::waitForRoom() {
+  if (!::waitForRoom(handle_, written_ != whole_)) fail(EINTR);
 }
 
 void TextOutput::writePlain(std::string_view text) {

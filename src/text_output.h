@@ -1,8 +1,8 @@
 // An output text stream over a system handle: every line feed goes out as
 // CR LF and no other byte is changed. Output collects in a 512-byte buffer
 // that goes to the system when it is full and on flush(); a line
-// (writeLine(), endLine()) goes with whatever was buffered before it in a
-// single write, inside an InterruptGuard. A handle that cannot take more
+// (writeLine(), writeLineInPlace()) goes with whatever was buffered before
+// it in a single write, inside an InterruptGuard. A handle that cannot take more
 // without waiting is waited for. After the first failed write the stream is
 // bad: it remembers that write's errno and drops all later output, and its
 // keeper, if it has one, hears of the failure.
@@ -126,8 +126,8 @@ class TextOutput {
   // room, or makes it again, or makes the stream bad.
   void failedWrite(int error);
   // Waits until the handle can take more after a write that failed with
-  // EAGAIN; false, with the stream bad, when a signal ends the wait.
-  bool waitForRoom();
+  // EAGAIN; makes the stream bad when a signal ends the wait.
+  void waitForRoom();
 
   sys::Handle handle_;
   Keeper* keeper_;

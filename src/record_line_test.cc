@@ -9,34 +9,27 @@
 
 namespace {
 
-Studrec record(std::string name, char sex, float weight, std::int32_t age) {
-  Studrec r;
-  r.name = std::move(name);
-  r.sex = sex;
-  r.weight = weight;
-  r.age = age;
-  return r;
-}
-
 TEST(RecordLine, LaysOutTheFields) {
   struct Case {
     Studrec record;
     std::string line;
   } cases[] = {
-      {record("ANN LEE", 'F', 55.5f, 30), "ANN LEE                  F55.5030"},
-      {record("A", 'M', 5.5f, 7), "A                        M5.50 7 "},
-      {record("", 'F', 0.0f, 0), "                         F0.00 0 "},
+      {makeRecord("ANN LEE", 'F', 55.5f, 30),
+       "ANN LEE                  F55.5030"},
+      {makeRecord("A", 'M', 5.5f, 7), "A                        M5.50 7 "},
+      {makeRecord("", 'F', 0.0f, 0), "                         F0.00 0 "},
       {Studrec(), "                          -1.000 "},
-      {record("B", 'M', -0.0f, -5), "B                        M-0.00-5"},
-      {record("C", 'F', 123.45f, 101), "C                        F123.45101"},
-      {record(std::string(30, 'N'), 'M', 1.0f, 1),
+      {makeRecord("B", 'M', -0.0f, -5), "B                        M-0.00-5"},
+      {makeRecord("C", 'F', 123.45f, 101),
+       "C                        F123.45101"},
+      {makeRecord(std::string(30, 'N'), 'M', 1.0f, 1),
        std::string(30, 'N') + "M1.00 1 "},
-      {record(std::string(25, 'N'), 'M', 1.0f, 1),
+      {makeRecord(std::string(25, 'N'), 'M', 1.0f, 1),
        std::string(25, 'N') + "M1.00 1 "},
-      {record("D", 'F', INFINITY, 1), "D                        F+INF 1 "},
-      {record("E", 'F', -INFINITY, -2147483647 - 1),
+      {makeRecord("D", 'F', INFINITY, 1), "D                        F+INF 1 "},
+      {makeRecord("E", 'F', -INFINITY, -2147483647 - 1),
        "E                        F-INF -2147483648"},
-      {record(std::string("N\0L", 3), 'F', 1.0f, 10),
+      {makeRecord(std::string("N\0L", 3), 'F', 1.0f, 10),
        std::string("N\0L", 3) + std::string(22, ' ') + "F1.00 10"},
   };
   for (const Case& c : cases) {
@@ -47,7 +40,7 @@ TEST(RecordLine, LaysOutTheFields) {
 TEST(RecordLine, IsThirtyThreeCharactersWhileFieldsFit) {
   for (float weight : {-9.99f, 99.99f, 0.0f}) {
     for (int age : {-9, 0, 99}) {
-      EXPECT_EQ(recordLine(record("Q", 'M', weight, age)).size(), 33u);
+      EXPECT_EQ(recordLine(makeRecord("Q", 'M', weight, age)).size(), 33u);
     }
   }
 }

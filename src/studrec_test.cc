@@ -15,15 +15,6 @@
 
 namespace {
 
-Studrec record(std::string name, char sex, float weight, std::int32_t age) {
-  Studrec r;
-  r.name = std::move(name);
-  r.sex = sex;
-  r.weight = weight;
-  r.age = age;
-  return r;
-}
-
 TEST(UpperCase, OnlyLettersAToZUpToTheFirstZeroByte) {
   struct Case {
     std::string in, out;
@@ -68,7 +59,7 @@ TEST(UpperCase, EveryByteEverywhere) {
 TEST(WriteRecord, WritesTheLineAndItsEndInOneWrite) {
   PacketPipe pipe;
   TextOutput out(pipe.writeEnd());
-  record("ANN LEE", 'F', 55.5f, 30).writeRecord(out);
+  makeRecord("ANN LEE", 'F', 55.5f, 30).writeRecord(out);
   EXPECT_EQ(pipe.writes(),
             std::vector<std::string>{"ANN LEE                  F55.5030\r\n"});
 }
@@ -87,11 +78,11 @@ TEST(WriteRecord, LaysOutInPlaceTheLineOfItsPieces) {
   const std::int32_t ages[] = {0, 7, 10, -9, -10, 100, -2147483647 - 1};
   std::vector<Studrec> records;
   for (std::string_view name : names)
-    records.push_back(record(std::string(name), 'F', 1.0f, 1));
+    records.push_back(makeRecord(std::string(name), 'F', 1.0f, 1));
   for (std::size_t size : nameSizes) {
     for (float weight : weights) {
       for (std::int32_t age : ages) {
-        records.push_back(record(std::string(size, 'N'), 'M', weight, age));
+        records.push_back(makeRecord(std::string(size, 'N'), 'M', weight, age));
       }
     }
   }

@@ -1,14 +1,26 @@
-// Test support: a record's line and a weight's text as strings, laid out by
-// the program's own writers.
+// Test support: a record made of its four fields, and a record's line and a
+// weight's text as strings, laid out by the program's own writers.
 #ifndef STUDREC_TEST_TEXTS_H_
 #define STUDREC_TEST_TEXTS_H_
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "record_line.h"
 #include "studrec.h"
 #include "weight_format.h"
+
+inline Studrec makeRecord(std::string name, char sex, float weight,
+                          std::int32_t age) {
+  Studrec r;
+  r.name = std::move(name);
+  r.sex = sex;
+  r.weight = weight;
+  r.age = age;
+  return r;
+}
 
 inline std::string weightText(float weight) {
   char text[kMaxWeightText];

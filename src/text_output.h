@@ -2,9 +2,9 @@
 // CR LF and no other byte is changed. Output collects in a 512-byte buffer
 // that goes to the system when it is full and on flush(); a line
 // (writeLine(), writeLineInPlace()) goes with whatever was buffered before
-// it in a single write, inside an InterruptGuard. A handle that cannot take more
-// without waiting is waited for. After the first failed write the stream is
-// bad: it remembers that write's errno and drops all later output, and its
+// it in a single write, inside an InterruptGuard. A handle that cannot take
+// more without waiting is waited for. After the first failed write the stream
+// is bad: it remembers that write's errno and drops all later output, and its
 // keeper, if it has one, hears of the failure.
 #ifndef STUDREC_TEXT_OUTPUT_H_
 #define STUDREC_TEXT_OUTPUT_H_

@@ -586,6 +586,33 @@ const Session kSessions[] = {
      "",
      1,
      "1\r\n"},
+    // Ctrl+V makes the next key, Ctrl+Z, a plain byte 26, which drops the
+    // rest of its line: the age goes on on the next line.
+    {"Ctrl+Z drops the rest of its line",
+     {{kCountPrompt, "1\n"},
+      {"Enter name ", "Al\n"},
+      {"sex ", "f\n"},
+      {"enter weight ", "60\n"},
+      {"enter age ", "1\x16\x1a\n"},
+      {"^Z\r\n", "2\n"}},
+     Stderr::sameTerminal,
+     kCountPrompt + "1\n\r\nEnter name Al\nsex f\nenter weight 60\nenter age "
+                    "1^\b^Z\n2\n",
+     "",
+     0,
+     "1\r\nAL" + blanks(23) + "F60.0012\r\n"},
+    {"a line longer than one read is taken whole",
+     {{kCountPrompt, "1\n"},
+      {"Enter name ", std::string(1500, 'z') + "\n"},
+      {"sex ", "m\n"},
+      {"enter weight ", "1\n"},
+      {"enter age ", "1\n"}},
+     Stderr::sameTerminal,
+     kCountPrompt + "1\n\r\nEnter name " + std::string(1500, 'z') +
+         "\nsex m\nenter weight 1\nenter age 1\n",
+     "",
+     0,
+     "1\r\n" + std::string(1500, 'Z') + "M1.00 1 \r\n"},
     {"standard error to a pipe",
      {{kCountPrompt, "1\n"}, {"Enter name ", kCtrlD}},
      Stderr::pipe,
@@ -688,35 +715,6 @@ TEST(Terminal, ASyncThatFailsEndsTheRun) {
                      "2\n\r\nEnter name \nstudrec: cannot write store.dat: "
                      "Input/output error\n"));
   EXPECT_EQ(dir.read("store.dat"), "2\r\n");
-}
-
-TEST(Terminal, CtrlZDropsTheRestOfItsLine) {
-  TempDir dir;
-  Terminal t(dir);
-  ASSERT_TRUE(t.waitFor(kCountPrompt));
-  t.type("1\nAl\nf\n60\n");
-  ASSERT_TRUE(t.waitFor("enter age "));
-  // Ctrl+V makes the next key, Ctrl+Z, a plain byte 26.
-  t.type("1\x16\x1a\n");
-  t.type("2\n");
-  RunResult r = t.finish();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(dir.read("store.dat"), "1\r\nAL" + blanks(23) + "F60.0012\r\n");
-}
-
-TEST(Terminal, LineLongerThanOneReadIsTakenWhole) {
-  TempDir dir;
-  Terminal t(dir);
-  ASSERT_TRUE(t.waitFor(kCountPrompt));
-  t.type("1\n");
-  ASSERT_TRUE(t.waitFor("\r\nEnter name "));
-  t.type(std::string(1500, 'z') + "\n");
-  ASSERT_TRUE(t.waitFor("sex "));
-  t.type("m\n1\n1\n");
-  RunResult r = t.finish();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(dir.read("store.dat"),
-            "1\r\n" + std::string(1500, 'Z') + "M1.00 1 \r\n");
 }
 
 }  // namespace

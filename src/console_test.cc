@@ -106,6 +106,10 @@ const NumberCase kNumbers[] = {
     {"5.\n", 5.0f, "\n", ""},
     {"5.x", 5.0f, "x", ""},
     {" - 2.5\n", -2.5f, "\n", ""},
+    // The exponent leaves these to the general scan, which skips the same
+    // white space as the quick reads.
+    {"\f1e2\n", 100.0f, "\n", ""},
+    {"\v1e2\n", 100.0f, "\n", ""},
     {"1.5E-1\n", 0.15f, "\n", ""},
     {"5e+2x", 500.0f, "x", ""},
     {"5e2.5", 500.0f, ".5", ""},

@@ -137,11 +137,20 @@ TEST_F(ConsoleTest, DigitLimitCountsEveryDigit) {
   struct Case {
     std::string input;
     bool ok;
+    const char* failure = "cannot read the weight: too many digits";
   } cases[] = {
       {std::string(5131, '0') + "5\n", true},
       {std::string(5132, '0') + "5\n", false},
       {"1." + std::string(5130, '0') + "e1\n", true},
       {"1." + std::string(5131, '0') + "e1\n", false},
+      // Far more digits than the answer's space holds: the scan stops
+      // collecting them one past the limit.
+      {std::string(6000, '1') + "\n", false},
+      // The longest text the scan collects, which that space must hold: a
+      // sign, a digit past the limit, a point, an exponent mark and its
+      // sign. Its exponent has no digits.
+      {"-" + std::string(5133, '1') + ".e-\n", false,
+       "cannot read the weight: not a number"},
   };
   for (const Case& c : cases) {
     PacketPipe input, output;
@@ -152,7 +161,7 @@ TEST_F(ConsoleTest, DigitLimitCountsEveryDigit) {
     float weight = -1.0f;
     EXPECT_EQ(console.readNumber("weight", weight), c.ok) << c.input.size();
     if (!c.ok) {
-      EXPECT_EQ(console.failure(), "cannot read the weight: too many digits");
+      EXPECT_EQ(console.failure(), c.failure);
     }
   }
 }

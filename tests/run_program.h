@@ -1,6 +1,8 @@
 // Runs the built studrec the way people do, in a directory of its own: with
 // standard input from a regular file, a pipe, or a terminal, every run bounded
 // by a timeout. A run can also be fed as it goes and signalled (Running).
+// A run that times out or is given up is killed with all that it started,
+// and the process that a test starts is killed when the test process ends.
 #ifndef STUDREC_TESTS_RUN_PROGRAM_H_
 #define STUDREC_TESTS_RUN_PROGRAM_H_
 
@@ -86,7 +88,7 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options);
 class Running {
  public:
   Running(const TempDir& dir, const RunOptions& options);
-  // Kills the program if it still runs.
+  // Kills the program, and all that it started, if it still runs.
   ~Running();
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;

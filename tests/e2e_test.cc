@@ -1,13 +1,19 @@
 // The built program, driven as people drive it: answers from a file, a pipe
 // and a terminal; standard output, store.dat and the exit status compared
 // byte for byte.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -443,6 +449,92 @@ TEST(Terminal, LineLongerThanOneReadIsTakenWhole) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.read("store.dat"),
             "1\r\n" + std::string(1500, 'Z') + "M1.00 1 \r\n");
+}
+
+// The tests' own runs: none outlives the test that started it.
+
+// Standard input that never ends: a named pipe that the test holds open for
+// writing while the program reads it.
+class EndlessInput {
+ public:
+  explicit EndlessInput(const TempDir& dir) : path_(dir.file("../answers")) {
+    // Opened for reading too, so that the open does not wait for a reader.
+    if (mkfifo(path_.c_str(), 0644) == 0) {
+      fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    }
+  }
+  ~EndlessInput() {
+    if (fd_ >= 0) close(fd_);
+  }
+  EndlessInput(const EndlessInput&) = delete;
+  EndlessInput& operator=(const EndlessInput&) = delete;
+  bool ready() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Whether store.dat's lock comes free within ten seconds: the program that
+// held it has ended.
+bool lockComesFree(const TempDir& dir) {
+  int fd = open(dir.file("store.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool free = false;
+  while (!(free = flock(fd, LOCK_EX | LOCK_NB) == 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  close(fd);
+  return free;
+}
+
+// A test process that is killed takes its run with it, also one that runs
+// as another user: the change of user clears what ties a process to its
+// parent.
+TEST(TestRun, EndsWhenTheTestProcessIsKilled) {
+  for (bool unprivileged : {false, true}) {
+    SCOPED_TRACE(unprivileged ? "as another user" : "as the test's user");
+    TempDir dir;
+    EndlessInput input(dir);
+    ASSERT_TRUE(input.ready());
+    // The program empties store.dat only once it holds the lock.
+    dir.write("store.dat", "old");
+    chmod(dir.file("store.dat").c_str(), 0666);
+    pid_t test = fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+      try {
+        Running run(dir,
+                    {.inputPath = input.path(), .unprivileged = unprivileged});
+        for (;;) pause();
+      } catch (...) {
+      }
+      _exit(1);
+    }
+    bool started = dir.waitFor("store.dat", "");
+    kill(test, SIGKILL);
+    waitpid(test, nullptr, 0);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(lockComesFree(dir));
+  }
+}
+
+// A run that times out is killed with the processes it started: here the
+// program, which a shell runs as its child.
+TEST(TestRun, ThatTimesOutEndsWithAllItStarted) {
+  TempDir dir;
+  EndlessInput input(dir);
+  ASSERT_TRUE(input.ready());
+  RunResult r =
+      runProgram(dir, {.inputPath = input.path(),
+                       .launcher = {"sh", "-c", "\"$@\"; exit $?", "sh"},
+                       .timeout = std::chrono::seconds(1)});
+  EXPECT_TRUE(r.timedOut);
+  ASSERT_EQ(r.out, kCountPrompt);
+  EXPECT_TRUE(lockComesFree(dir));
 }
 
 }  // namespace

@@ -153,14 +153,23 @@ TEST(Program, EmptiesTheFileBeforeTheFirstPrompt) {
 }
 
 TEST(Program, NewFileGetsModeLessUmask) {
-  TempDir dir;
-  mode_t old = umask(027);
-  RunResult r = runProgram(dir, {.input = "0\n"});
-  umask(old);
-  struct stat st;
-  ASSERT_EQ(stat(dir.file("store.dat").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_EQ(r.status, 0);
+  struct Case {
+    const char* what;
+    mode_t mask, mode;
+  } cases[] = {{"umask 027", 027, 0640},
+               {"umask 022", 022, 0644},
+               {"umask 000", 0, 0666}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    mode_t old = umask(c.mask);
+    RunResult r = runProgram(dir, {.input = "0\n"});
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("store.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode);
+    EXPECT_EQ(r.status, 0);
+  }
 }
 
 TEST(Program, IgnoresArguments) {

@@ -353,6 +353,7 @@ TEST(Program, ReportsStandardInputItCannotRead) {
   struct Case {
     Stdin from;
     const char* err;
+    Stdout to = Stdout::pipe;
   } cases[] = {
       {Stdin::directory,
        "studrec: cannot read the number of records: standard input: Is a "
@@ -360,12 +361,18 @@ TEST(Program, ReportsStandardInputItCannotRead) {
       {Stdin::closed,
        "studrec: cannot read the number of records: standard input: Bad file "
        "descriptor\n"},
+      // store.dat is then opened as standard input and moved off it, but not
+      // to standard output, which it would take in the prompt.
+      {Stdin::closed,
+       "studrec: cannot read the number of records: standard input: Bad file "
+       "descriptor\n",
+       Stdout::closed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
     TempDir dir;
-    RunResult r = runProgram(dir, {.from = c.from});
-    EXPECT_EQ(r.out, kCountPrompt);
+    RunResult r = runProgram(dir, {.from = c.from, .to = c.to});
+    EXPECT_EQ(r.out, c.to == Stdout::closed ? "" : kCountPrompt);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(dir.read("store.dat"), "");

@@ -331,6 +331,38 @@ TEST(Fault, CutThatFailsIsReported) {
   EXPECT_EQ(content, file.substr(0, limit));
 }
 
+// Descriptors: with none free above standard error (`ulimit -n 3`) and a
+// standard one closed, store.dat opens as that one and cannot be moved off
+// it. Nothing is asked, and the earlier file is left as it was.
+TEST(Fault, FileThatCannotLeaveAStandardDescriptorIsReported) {
+  if (STUDREC_SANITIZED) {
+    GTEST_SKIP() << "the sanitizers' runtime does not start with so few "
+                    "descriptors";
+  }
+  struct Case {
+    const char* what;
+    Stdin from;
+    Stdout to;
+  } cases[] = {
+      {"standard output closed", Stdin::file, Stdout::closed},
+      {"standard input closed", Stdin::closed, Stdout::pipe},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("store.dat", "kept");
+    RunResult r = runProgram(dir, {.input = "1\na\nf\n1\n2\n",
+                                   .from = c.from,
+                                   .to = c.to,
+                                   .openFileLimit = 3});
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.err, "studrec: cannot open store.dat: Invalid argument\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.read("store.dat"), "kept");
+  }
+}
+
 // A run ended by a signal while records stream in: every line in store.dat
 // is whole and the one that was typed. A SIGKILL can cut the write under way
 // where it crosses into a new page of the file, since the kernel stops a

@@ -101,6 +101,10 @@ void restrictChild(const RunOptions& options) {
     rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (options.openFileLimit != 0) {
+    rlimit limit{options.openFileLimit, options.openFileLimit};
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
   rlimit core{0, RLIM_INFINITY};
   if (options.coreDumps) core.rlim_cur = RLIM_INFINITY;
   setrlimit(RLIMIT_CORE, &core);

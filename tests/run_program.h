@@ -38,6 +38,9 @@ struct RunOptions {
   // File-size limit in bytes for the program (RLIMIT_FSIZE, as `ulimit -f`
   // sets it; SIGXFSZ keeps its default action). 0 for none.
   unsigned long long fileSizeLimit = 0;
+  // Open-file limit for the program (RLIMIT_NOFILE, as `ulimit -n` sets
+  // it): one more than the highest descriptor it may open. 0 for none.
+  unsigned long long openFileLimit = 0;
   // Lets the program dump core, as where core dumps are on.
   bool coreDumps = false;
   // A signal the program starts with ignored, as under nohup; 0 for none.

@@ -285,6 +285,78 @@ TEST(Program, SyncsTheFileOnceAndCutsNothing) {
   EXPECT_EQ(calls, expected);
 }
 
+// Calls on store.dat that fail, made to fail for real by strace's fault
+// injection: where the file system has no locks the run goes on; a file
+// that cannot be emptied is reported before anything is asked; a close
+// that fails fails the run.
+TEST(Program, CopesWithFileCallsThatFail) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed";
+  }
+  const std::string input = "1\na\nf\n1\n2\n";
+  const std::string file = "1\r\nA" + blanks(24) + "F1.00 2 \r\n";
+  struct Case {
+    const char* what;
+    // strace's options that choose the call and the way it fails.
+    std::vector<std::string> fault;
+    std::string out;
+    std::string file;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"no locks",
+       {"-e", "trace=flock", "-e", "inject=flock:error=ENOLCK"},
+       prompts(1),
+       file,
+       0,
+       ""},
+      {"emptying fails",
+       {"-e", "trace=ftruncate", "-e", "inject=ftruncate:error=EIO:when=1"},
+       "",
+       "kept",
+       1,
+       "studrec: cannot open store.dat: Input/output error\n"},
+      // Only the close of store.dat, which -P picks by its name.
+      {"closing fails",
+       {"-P", "store.dat", "-e", "trace=close", "-e", "inject=close:error=EIO"},
+       prompts(1),
+       file,
+       1,
+       "studrec: cannot write store.dat: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    // An earlier file, which -P needs: strace resolves the name as it
+    // starts.
+    dir.write("store.dat", "kept");
+    const std::string trace = dir.file("../trace");
+    // LeakSanitizer, where the program is built with it, cannot run under a
+    // tracer.
+    std::vector<std::string> launcher = {
+        "strace",
+        "-f",
+        "--quiet=attach,personality,exit,path-resolution",
+        "-E",
+        "ASAN_OPTIONS=detect_leaks=0",
+        "-o",
+        trace};
+    launcher.insert(launcher.end(), c.fault.begin(), c.fault.end());
+    RunResult r = runProgram(dir, {.input = input, .launcher = launcher});
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(dir.read("store.dat"), c.file);
+    // One call was made to fail: the run met the fault.
+    std::ifstream in(trace);
+    int injected = 0;
+    for (std::string line; std::getline(in, line);) {
+      injected += line.ends_with("(INJECTED)");
+    }
+    EXPECT_EQ(injected, 1);
+  }
+}
+
 TEST(Program, LargeOutputIsWrittenWhole) {
   std::string input = "300\n", file = "300\r\n";
   for (int i = 0; i < 300; ++i) {

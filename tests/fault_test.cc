@@ -303,6 +303,33 @@ TEST(Fault, FullDiskLeavesWholeLines) {
   }
 }
 
+// Standard output to a regular file on the same disk, which it fills
+// first: every prompt that went out stays there, for only store.dat is cut
+// back to its last whole line. Each file takes a page of the disk, and the
+// prompts, longer than a record's line, fill theirs first.
+TEST(Fault, FullDiskCutsBackOnlyStoreDat) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::vector<Record> records = shortRecords(page / 35 + 2);
+  const std::string file = stored(records);
+  TempDir dir;
+  SmallDisk disk(dir, 2 * page);
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "a file system cannot be mounted here: that needs root "
+                    "and the right to make a mount namespace";
+  }
+  RunResult r = runProgram(dir, {.input = typed(records),
+                                 .to = Stdout::file,
+                                 .outputPath = dir.file("prompts")});
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.err,
+            "studrec: cannot write store.dat: No space left on device\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(dir.read("store.dat"), wholeLinesWithin(file, page));
+  // The prompts go out in whole buffers, which fill the page exactly.
+  EXPECT_EQ(dir.read("prompts"),
+            prompts(static_cast<int>(records.size())).substr(0, page));
+}
+
 // A file that cannot be made shorter (a memory file sealed against it),
 // under a file-size limit that falls inside a line: the part line stays,
 // and the message says so.

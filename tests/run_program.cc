@@ -247,6 +247,11 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options) {
       dup2(fd, STDOUT_FILENO);
     } else if (options.to == Stdout::brokenPipe) {
       dup2(unread[1], STDOUT_FILENO);
+    } else if (options.to == Stdout::file) {
+      int fd =
+          open(options.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0) _exit(125);
+      dup2(fd, STDOUT_FILENO);
     } else {
       dup2(outPipe[1], STDOUT_FILENO);
     }

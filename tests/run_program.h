@@ -15,8 +15,9 @@
 
 enum class Stdin { file, pipe, closed, directory };
 // Where the program's standard output goes: a pipe the test reads; closed;
-// the full device; a pipe whose reader has gone.
-enum class Stdout { pipe, closed, full, brokenPipe };
+// the full device; a pipe whose reader has gone; a regular file, made anew
+// at RunOptions::outputPath.
+enum class Stdout { pipe, closed, full, brokenPipe, file };
 
 struct RunOptions {
   std::string input;
@@ -29,6 +30,8 @@ struct RunOptions {
   // argument), such as a tracer; empty to run it directly.
   std::vector<std::string> launcher;
   Stdout to = Stdout::pipe;
+  // With Stdout::file: where the file is made.
+  std::string outputPath;
   // When running as root: drop to an unprivileged user, so that file
   // permissions apply as they do to everyone else.
   bool unprivileged = false;

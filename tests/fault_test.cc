@@ -562,20 +562,32 @@ bool endsWithin(pid_t pid, std::chrono::milliseconds timeout) {
 }
 
 // A signal that comes while the program waits for an answer ends it then,
-// with its input still open: only the writing of a line is guarded.
+// with its input still open: only the writing of a line is guarded. So it
+// is before the first answer too, when no line has been written yet.
 TEST(Fault, SignalEndsARunThatWaitsForAnAnswer) {
-  const std::string first = "2\r\nANN" + std::string(22, ' ') + "F55.5030\r\n";
-  for (int signalNumber : kDeferred) {
-    SCOPED_TRACE(strsignal(signalNumber));
-    TempDir dir;
-    Running program(dir, {});
-    ASSERT_TRUE(program.send("2\nAnn\nf\n55.5\n30\n"));
-    ASSERT_TRUE(dir.waitFor("store.dat", first));
-    program.signal(signalNumber);
-    EXPECT_TRUE(endsWithin(program.pid(), 10s));
-    RunResult r = program.finish();
-    EXPECT_EQ(r.status, 128 + signalNumber);
-    EXPECT_EQ(dir.read("store.dat"), first);
+  struct Wait {
+    const char* what;
+    std::string sent;
+    // What store.dat holds while the program waits.
+    std::string file;
+  } waits[] = {
+      {"at the count", "", ""},
+      {"at the second record", "2\nAnn\nf\n55.5\n30\n",
+       "2\r\nANN" + std::string(22, ' ') + "F55.5030\r\n"},
+  };
+  for (const Wait& w : waits) {
+    for (int signalNumber : kDeferred) {
+      SCOPED_TRACE(std::string(w.what) + ", " + strsignal(signalNumber));
+      TempDir dir;
+      Running program(dir, {});
+      ASSERT_TRUE(program.send(w.sent));
+      ASSERT_TRUE(dir.waitFor("store.dat", w.file));
+      program.signal(signalNumber);
+      EXPECT_TRUE(endsWithin(program.pid(), 10s));
+      RunResult r = program.finish();
+      EXPECT_EQ(r.status, 128 + signalNumber);
+      EXPECT_EQ(dir.read("store.dat"), w.file);
+    }
   }
 }
 

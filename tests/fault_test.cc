@@ -1,7 +1,7 @@
-// The built program when the machine fails it: memory that runs out, a disk
-// that fills, a run killed or interrupted part-way, a name line of a
-// gigabyte. Each fault is made for real, in a child process, and every run is
-// bounded by a timeout.
+// The built program when the machine fails it: memory or descriptors that
+// run out, a disk that fills, a run killed or interrupted part-way, a name
+// line of a gigabyte. Each fault is made for real, in a child process, and
+// every run is bounded by a timeout.
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>

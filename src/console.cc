@@ -204,9 +204,11 @@ std::string_view Console::scan(Token kind, TokenSpace& space,
     }
   }
   takeDigits();
-  if (kind == Token::number) {
+  // Digits past the limit end the answer: it has too many, whatever
+  // follows them.
+  if (kind == Token::number && digits <= kMaxDigits) {
     if (takeIf('.', '.')) takeDigits();
-    if (takeIf('e', 'E')) {
+    if (digits <= kMaxDigits && takeIf('e', 'E')) {
       takeIf('+', '-');
       takeDigits();
     }

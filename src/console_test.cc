@@ -112,6 +112,10 @@ const NumberCase kNumbers[] = {
     {"5.\n", 5.0f, "\n", ""},
     {"5.x", 5.0f, "x", ""},
     {" - 2.5\n", -2.5f, "\n", ""},
+    // The exponent leaves these to the general scan, which skips the same
+    // white space as the quick reads.
+    {"\f1e2\n", 100.0f, "\n", ""},
+    {"\v1e2\n", 100.0f, "\n", ""},
     {"1.5E-1\n", 0.15f, "\n", ""},
     {"5e+2x", 500.0f, "x", ""},
     {"5e2.5", 500.0f, ".5", ""},
@@ -140,11 +144,25 @@ TEST_F(ConsoleTest, DigitLimitCountsEveryDigit) {
   struct Case {
     std::string input;
     bool ok;
+    const char* failure = "cannot read the weight: too many digits";
   } cases[] = {
       {std::string(5131, '0') + "5\n", true},
       {std::string(5132, '0') + "5\n", false},
       {"1." + std::string(5130, '0') + "e1\n", true},
       {"1." + std::string(5131, '0') + "e1\n", false},
+      // Far more digits than the answer's space holds: the scan stops
+      // collecting them one past the limit.
+      {std::string(6000, '1') + "\n", false},
+      // Digits past the limit end the answer, an exponent after them
+      // included.
+      {std::string(5133, '1') + "e5\n", false},
+      // The longest text the scan collects, which that space must hold: a
+      // sign, digits up to one past the limit with a point among them, an
+      // exponent mark and its sign.
+      {"-" + std::string(5131, '1') + ".1e-1\n", false},
+      // Not a number whatever its length: the exponent has no digits.
+      {"-" + std::string(5131, '1') + ".e-\n", false,
+       "cannot read the weight: not a number"},
   };
   for (const Case& c : cases) {
     PacketPipe input, output;
@@ -155,9 +173,9 @@ TEST_F(ConsoleTest, DigitLimitCountsEveryDigit) {
     float weight = -1.0f;
     EXPECT_EQ(console.readNumber("weight", weight), c.ok) << c.input.size();
     if (!c.ok) {
-      EXPECT_EQ(console.failure(),
-                "cannot read the weight: too many digits: \"" +
-                    c.input.substr(0, 40) + "\"...");
+      // Every answer here is longer than a message shows.
+      EXPECT_EQ(console.failure(), std::string(c.failure) + ": \"" +
+                                       c.input.substr(0, 40) + "\"...");
     }
   }
 }

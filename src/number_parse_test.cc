@@ -384,6 +384,8 @@ std::string answerIn(std::string_view input, std::size_t length) {
   return answer;
 }
 
+// The last rows: the bytes either side of tab to carriage return are no
+// white space, and each character of the common form "dd.dd" is looked at.
 TEST(QuickNumber, TakesOnlyShortPlainAnswersEndedInTheBuffer) {
   const QuickCase cases[] = {
       {"61.5\n", 4},     {"72\n", 2},
@@ -400,6 +402,9 @@ TEST(QuickNumber, TakesOnlyShortPlainAnswersEndedInTheBuffer) {
       {"-\n", 0},        {"5e1\n", 0},
       {"5E1\n", 0},      {"5.5.5\n", 0},
       {"5..\n", 0},      {"x\n", 0},
+      {"\b5\n", 0},      {"\0165\n", 0},
+      {"a1.23\n", 0},    {"1x.55\n", 1},
+      {" 12.x5\n", 4},
   };
   for (const QuickCase& c : cases) {
     SCOPED_TRACE(c.input);

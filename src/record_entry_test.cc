@@ -50,6 +50,7 @@ TEST(EnterRecords, CopiesBufferedRecordsAsTheReadersReadThem) {
       "ann\nx\nf\n70\n20\n",
       "ann\nfemale\n70\n20\n",
       "ann\nm7\n70-5\n",
+      "ann\nf7x1.23\n20\n",
       "ann\nm\n5e1\n20\n",
       "ann\nm\n 7\n 21 years\n",
       "ann\nm\n70\n- 5\n",

@@ -75,7 +75,7 @@ TEST(WriteRecord, LaysOutInPlaceTheLineOfItsPieces) {
   const float weights[] = {0.0f,     -0.0f,     5.5f,    9.99f, -9.99f,
                            99.99f,   -99.99f,   123.45f, 1e19f, -FLT_MAX,
                            INFINITY, -INFINITY, NAN};
-  const std::int32_t ages[] = {0, 7, 10, -9, -10, 100, -2147483647 - 1};
+  const std::int32_t ages[] = {0, 7, 9, 10, -9, -10, 100, -2147483647 - 1};
   std::vector<Studrec> records;
   for (std::string_view name : names)
     records.push_back(makeRecord(std::string(name), 'F', 1.0f, 1));

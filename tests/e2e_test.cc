@@ -1,13 +1,19 @@
 // The built program, driven as people drive it: answers from a file, a pipe
 // and a terminal; standard output, store.dat and the exit status compared
 // byte for byte.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -156,14 +162,23 @@ TEST(Program, EmptiesTheFileBeforeTheFirstPrompt) {
 }
 
 TEST(Program, NewFileGetsModeLessUmask) {
-  TempDir dir;
-  mode_t old = umask(027);
-  RunResult r = runProgram(dir, {.input = "0\n"});
-  umask(old);
-  struct stat st;
-  ASSERT_EQ(stat(dir.file("store.dat").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_EQ(r.status, 0);
+  struct Case {
+    const char* what;
+    mode_t mask, mode;
+  } cases[] = {{"umask 027", 027, 0640},
+               {"umask 022", 022, 0644},
+               {"umask 000", 0, 0666}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    mode_t old = umask(c.mask);
+    RunResult r = runProgram(dir, {.input = "0\n"});
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("store.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode);
+    EXPECT_EQ(r.status, 0);
+  }
 }
 
 // store.dat as one of the program's own standard streams, as a slip of
@@ -311,15 +326,16 @@ std::vector<std::string> traced(const std::string& trace,
                                 const std::string& path = "") {
   // LeakSanitizer, where the program is built with it, cannot run under a
   // tracer.
-  std::vector<std::string> launcher = {"strace",
-                                       "-f",
-                                       "-qq",
-                                       "-E",
-                                       "ASAN_OPTIONS=detect_leaks=0",
-                                       "-o",
-                                       trace,
-                                       "-e",
-                                       "trace=" + calls};
+  std::vector<std::string> launcher = {
+      "strace",
+      "-f",
+      "--quiet=attach,personality,exit,path-resolution",
+      "-E",
+      "ASAN_OPTIONS=detect_leaks=0",
+      "-o",
+      trace,
+      "-e",
+      "trace=" + calls};
   if (!inject.empty()) {
     launcher.push_back("-e");
     launcher.push_back("inject=" + inject);
@@ -412,6 +428,55 @@ TEST(Program, AWriteThatTakesNothingFails) {
   }
 }
 
+// Calls on store.dat that fail, made to fail for real by strace's fault
+// injection: where the file system has no locks the run goes on; a file
+// that cannot be emptied is reported before anything is asked; a close
+// that fails fails the run.
+TEST(Program, CopesWithFileCallsThatFail) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::string input = "1\na\nf\n1\n2\n";
+  const std::string file = "1\r\nA" + blanks(24) + "F1.00 2 \r\n";
+  struct Case {
+    const char* what;
+    // The call and the way it fails; `onStore` when only the calls on
+    // store.dat are traced.
+    std::string call, inject;
+    bool onStore;
+    std::string out;
+    std::string file;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"no locks", "flock", "flock:error=ENOLCK", false, prompts(1), file, 0,
+       ""},
+      {"emptying fails", "ftruncate", "ftruncate:error=EIO:when=1", false, "",
+       "kept", 1, "studrec: cannot open store.dat: Input/output error\n"},
+      {"closing fails", "close", "close:error=EIO", true, prompts(1), file, 1,
+       "studrec: cannot write store.dat: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("store.dat", "kept");
+    const std::string trace = dir.file("../trace");
+    RunResult r = runProgram(
+        dir, {.input = input,
+              .launcher = traced(trace, c.call, c.inject,
+                                 c.onStore ? dir.file("store.dat") : "")});
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(dir.read("store.dat"), c.file);
+    // One call was made to fail: the run met the fault.
+    std::ifstream in(trace);
+    int injected = 0;
+    for (std::string line; std::getline(in, line);) {
+      injected += line.ends_with("(INJECTED)");
+    }
+    EXPECT_EQ(injected, 1);
+  }
+}
+
 TEST(Program, LargeOutputIsWrittenWhole) {
   std::string input = "300\n", file = "300\r\n";
   for (int i = 0; i < 300; ++i) {
@@ -480,6 +545,7 @@ TEST(Program, ReportsStandardInputItCannotRead) {
   struct Case {
     Stdin from;
     const char* err;
+    Stdout to = Stdout::pipe;
   } cases[] = {
       {Stdin::directory,
        "studrec: cannot read the number of records: standard input: Is a "
@@ -487,12 +553,18 @@ TEST(Program, ReportsStandardInputItCannotRead) {
       {Stdin::closed,
        "studrec: cannot read the number of records: standard input: Bad file "
        "descriptor\n"},
+      // store.dat is then opened as standard input and moved off it, but not
+      // to standard output, which it would take in the prompt.
+      {Stdin::closed,
+       "studrec: cannot read the number of records: standard input: Bad file "
+       "descriptor\n",
+       Stdout::closed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
     TempDir dir;
-    RunResult r = runProgram(dir, {.from = c.from});
-    EXPECT_EQ(r.out, kCountPrompt);
+    RunResult r = runProgram(dir, {.from = c.from, .to = c.to});
+    EXPECT_EQ(r.out, c.to == Stdout::closed ? "" : kCountPrompt);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(dir.read("store.dat"), "");
@@ -715,6 +787,92 @@ TEST(Terminal, ASyncThatFailsEndsTheRun) {
                      "2\n\r\nEnter name \nstudrec: cannot write store.dat: "
                      "Input/output error\n"));
   EXPECT_EQ(dir.read("store.dat"), "2\r\n");
+}
+
+// The tests' own runs: none outlives the test that started it.
+
+// Standard input that never ends: a named pipe that the test holds open for
+// writing while the program reads it.
+class EndlessInput {
+ public:
+  explicit EndlessInput(const TempDir& dir) : path_(dir.file("../answers")) {
+    // Opened for reading too, so that the open does not wait for a reader.
+    if (mkfifo(path_.c_str(), 0644) == 0) {
+      fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    }
+  }
+  ~EndlessInput() {
+    if (fd_ >= 0) close(fd_);
+  }
+  EndlessInput(const EndlessInput&) = delete;
+  EndlessInput& operator=(const EndlessInput&) = delete;
+  bool ready() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Whether store.dat's lock comes free within ten seconds: the program that
+// held it has ended.
+bool lockComesFree(const TempDir& dir) {
+  int fd = open(dir.file("store.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool free = false;
+  while (!(free = flock(fd, LOCK_EX | LOCK_NB) == 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  close(fd);
+  return free;
+}
+
+// A test process that is killed takes its run with it, also one that runs
+// as another user: the change of user clears what ties a process to its
+// parent.
+TEST(TestRun, EndsWhenTheTestProcessIsKilled) {
+  for (bool unprivileged : {false, true}) {
+    SCOPED_TRACE(unprivileged ? "as another user" : "as the test's user");
+    TempDir dir;
+    EndlessInput input(dir);
+    ASSERT_TRUE(input.ready());
+    // The program empties store.dat only once it holds the lock.
+    dir.write("store.dat", "old");
+    chmod(dir.file("store.dat").c_str(), 0666);
+    pid_t test = fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+      try {
+        Running run(dir,
+                    {.inputPath = input.path(), .unprivileged = unprivileged});
+        for (;;) pause();
+      } catch (...) {
+      }
+      _exit(1);
+    }
+    bool started = dir.waitFor("store.dat", "");
+    kill(test, SIGKILL);
+    waitpid(test, nullptr, 0);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(lockComesFree(dir));
+  }
+}
+
+// A run that times out is killed with the processes it started: here the
+// program, which a shell runs as its child.
+TEST(TestRun, ThatTimesOutEndsWithAllItStarted) {
+  TempDir dir;
+  EndlessInput input(dir);
+  ASSERT_TRUE(input.ready());
+  RunResult r =
+      runProgram(dir, {.inputPath = input.path(),
+                       .launcher = {"sh", "-c", "\"$@\"; exit $?", "sh"},
+                       .timeout = std::chrono::seconds(1)});
+  EXPECT_TRUE(r.timedOut);
+  ASSERT_EQ(r.out, kCountPrompt);
+  EXPECT_TRUE(lockComesFree(dir));
 }
 
 }  // namespace

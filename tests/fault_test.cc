@@ -1,7 +1,7 @@
-// The built program when the machine fails it: memory that runs out, a disk
-// that fills, a run killed or interrupted part-way, a name line of a
-// gigabyte. Each fault is made for real, in a child process, and every run is
-// bounded by a timeout.
+// The built program when the machine fails it: memory or descriptors that
+// run out, a disk that fills, a run killed or interrupted part-way, a name
+// line of a gigabyte. Each fault is made for real, in a child process, and
+// every run is bounded by a timeout.
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -304,6 +304,32 @@ TEST(Fault, FullDiskLeavesWholeLines) {
   }
 }
 
+// Standard output to a regular file on the same disk, which it fills
+// first: every prompt that went out stays there, for only store.dat is cut
+// back to its last whole line. Each file takes a page of the disk, and the
+// prompts, longer than a record's line, fill theirs first.
+TEST(Fault, FullDiskCutsBackOnlyStoreDat) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::vector<Record> records = shortRecords(page / 35 + 2);
+  const std::string file = stored(records);
+  TempDir dir;
+  SmallDisk disk(dir, 2 * page);
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "a file system cannot be mounted here: that needs root "
+                    "and the right to make a mount namespace";
+  }
+  RunResult r =
+      runProgram(dir, {.input = typed(records), .outFile = "prompts"});
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.err,
+            "studrec: cannot write store.dat: No space left on device\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(dir.read("store.dat"), wholeLinesWithin(file, page));
+  // The prompts go out in whole buffers, which fill the page exactly.
+  EXPECT_EQ(dir.read("prompts"),
+            prompts(static_cast<int>(records.size())).substr(0, page));
+}
+
 // A file that cannot be made shorter (a memory file sealed against it),
 // under a file-size limit that falls inside a line: the part line stays,
 // and the message says so.
@@ -330,6 +356,38 @@ TEST(Fault, CutThatFailsIsReported) {
   ASSERT_GE(n, 0);
   content.resize(static_cast<std::size_t>(n));
   EXPECT_EQ(content, file.substr(0, limit));
+}
+
+// Descriptors: with none free above standard error (`ulimit -n 3`) and a
+// standard one closed, store.dat opens as that one and cannot be moved off
+// it. Nothing is asked, and the earlier file is left as it was.
+TEST(Fault, FileThatCannotLeaveAStandardDescriptorIsReported) {
+  if (STUDREC_SANITIZED) {
+    GTEST_SKIP() << "the sanitizers' runtime does not start with so few "
+                    "descriptors";
+  }
+  struct Case {
+    const char* what;
+    Stdin from;
+    Stdout to;
+  } cases[] = {
+      {"standard output closed", Stdin::file, Stdout::closed},
+      {"standard input closed", Stdin::closed, Stdout::pipe},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("store.dat", "kept");
+    RunResult r = runProgram(dir, {.input = "1\na\nf\n1\n2\n",
+                                   .from = c.from,
+                                   .to = c.to,
+                                   .openFileLimit = 3});
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.err, "studrec: cannot open store.dat: Invalid argument\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.read("store.dat"), "kept");
+  }
 }
 
 // A run ended by a signal while records stream in: every line in store.dat
@@ -507,20 +565,32 @@ bool endsWithin(pid_t pid, std::chrono::milliseconds timeout) {
 }
 
 // A signal that comes while the program waits for an answer ends it then,
-// with its input still open: only the writing of a line is guarded.
+// with its input still open: only the writing of a line is guarded. So it
+// is before the first answer too, when no line has been written yet.
 TEST(Fault, SignalEndsARunThatWaitsForAnAnswer) {
-  const std::string first = "2\r\nANN" + std::string(22, ' ') + "F55.5030\r\n";
-  for (int signalNumber : kDeferred) {
-    SCOPED_TRACE(strsignal(signalNumber));
-    TempDir dir;
-    Running program(dir, {});
-    ASSERT_TRUE(program.send("2\nAnn\nf\n55.5\n30\n"));
-    ASSERT_TRUE(dir.waitFor("store.dat", first));
-    program.signal(signalNumber);
-    EXPECT_TRUE(endsWithin(program.pid(), 10s));
-    RunResult r = program.finish();
-    EXPECT_EQ(r.status, 128 + signalNumber);
-    EXPECT_EQ(dir.read("store.dat"), first);
+  struct Wait {
+    const char* what;
+    std::string sent;
+    // What store.dat holds while the program waits.
+    std::string file;
+  } waits[] = {
+      {"at the count", "", ""},
+      {"at the second record", "2\nAnn\nf\n55.5\n30\n",
+       "2\r\nANN" + std::string(22, ' ') + "F55.5030\r\n"},
+  };
+  for (const Wait& w : waits) {
+    for (int signalNumber : kDeferred) {
+      SCOPED_TRACE(std::string(w.what) + ", " + strsignal(signalNumber));
+      TempDir dir;
+      Running program(dir, {});
+      ASSERT_TRUE(program.send(w.sent));
+      ASSERT_TRUE(dir.waitFor("store.dat", w.file));
+      program.signal(signalNumber);
+      EXPECT_TRUE(endsWithin(program.pid(), 10s));
+      RunResult r = program.finish();
+      EXPECT_EQ(r.status, 128 + signalNumber);
+      EXPECT_EQ(dir.read("store.dat"), w.file);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -35,6 +36,39 @@ int statusOf(int wstatus) {
   return -1;
 }
 
+// Ends `pid` and all that it started in its process group or session, such
+// as the emulator's or a tracer's children. forkpty's child makes its
+// session as it starts: until then it is killed alone.
+void killAll(pid_t pid) {
+  if (kill(-pid, SIGKILL) != 0) kill(pid, SIGKILL);
+}
+
+// In a child, first: it is killed when the test process ends, however that
+// ends, so that no run outlives a test that failed, timed out or was
+// killed. The signal comes when the thread that forked ends; runs are
+// started from the thread of the test. A parent that has already ended has
+// handed the child to another process: the child ends now.
+void dieWithParent(pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) raise(SIGKILL);
+}
+
+// Forks a child of runProgram() or Running in a process group of its own,
+// which killAll() ends with all that the run starts. Both sides make the
+// group, so that it exists whichever runs first.
+pid_t forkRun() {
+  const pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid < 0) die("fork");
+  if (pid == 0) {
+    setpgid(0, 0);
+    dieWithParent(parent);
+  } else {
+    setpgid(pid, pid);
+  }
+  return pid;
+}
+
 // Waits for `pid` until `deadline`, then kills it; fills in its status,
 // whether it dumped core, its peak memory and whether it timed out.
 void reap(pid_t pid, Clock::time_point deadline, RunResult& result) {
@@ -45,7 +79,7 @@ void reap(pid_t pid, Clock::time_point deadline, RunResult& result) {
     if (done < 0 && errno != EINTR) die("waitpid");
     if (done != pid && Clock::now() >= deadline) {
       result.timedOut = true;
-      kill(pid, SIGKILL);
+      killAll(pid);
       done = wait4(pid, &wstatus, 0, &usage);
     }
     if (done == pid) {
@@ -68,11 +102,19 @@ void restrictChild(const RunOptions& options) {
     rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (options.openFileLimit != 0) {
+    rlimit limit{options.openFileLimit, options.openFileLimit};
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
   rlimit core{0, RLIM_INFINITY};
   if (options.coreDumps) core.rlim_cur = RLIM_INFINITY;
   setrlimit(RLIMIT_CORE, &core);
   if (options.unprivileged && geteuid() == 0) {
+    // A change of user clears the parent-death signal, so it is set again;
+    // until then it holds, so the parent is still the one that forked.
+    const pid_t parent = getppid();
     if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(124);
+    dieWithParent(parent);
   }
 }
 
@@ -191,8 +233,7 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options) {
   }
   // A pipe whose reader has gone before the program starts.
   close(unread[0]);
-  pid_t pid = fork();
-  if (pid < 0) die("fork");
+  pid_t pid = forkRun();
   if (pid == 0) {
     if (options.from == Stdin::pipe) {
       dup2(toChild[0], STDIN_FILENO);
@@ -287,8 +328,7 @@ Running::Running(const TempDir& dir, const RunOptions& options) {
   errPath_ = root / "err";
   int toChild[2];
   if (pipe(toChild) != 0) die("pipe");
-  pid_ = fork();
-  if (pid_ < 0) die("fork");
+  pid_ = forkRun();
   if (pid_ == 0) {
     int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -313,7 +353,7 @@ Running::Running(const TempDir& dir, const RunOptions& options) {
 Running::~Running() {
   closeInput();
   if (pid_ > 0) {
-    kill(pid_, SIGKILL);
+    killAll(pid_);
     waitpid(pid_, nullptr, 0);
   }
 }
@@ -366,9 +406,11 @@ Terminal::Terminal(const TempDir& dir, Stderr err,
       openpty(&errEnds[0], &errEnds[1], nullptr, nullptr, nullptr) != 0) {
     die("openpty");
   }
+  const pid_t parent = getpid();
   pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
   if (pid_ < 0) die("forkpty");
   if (pid_ == 0) {
+    dieWithParent(parent);
     if (errEnds[1] >= 0) dup2(errEnds[1], STDERR_FILENO);
     for (int fd = 3; fd < 64; ++fd) close(fd);
     execProgram(dir.path(), {.launcher = launcher});
@@ -379,7 +421,7 @@ Terminal::Terminal(const TempDir& dir, Stderr err,
 
 Terminal::~Terminal() {
   if (pid_ > 0) {
-    kill(pid_, SIGKILL);
+    killAll(pid_);
     waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);

@@ -1,6 +1,8 @@
 // Runs the built studrec the way people do, in a directory of its own: with
 // standard input from a regular file, a pipe, or a terminal, every run bounded
 // by a timeout. A run can also be fed as it goes and signalled (Running).
+// A run that times out or is given up is killed with all that it started,
+// and the process that a test starts is killed when the test process ends.
 #ifndef STUDREC_TESTS_RUN_PROGRAM_H_
 #define STUDREC_TESTS_RUN_PROGRAM_H_
 
@@ -13,7 +15,8 @@
 
 enum class Stdin { file, pipe, closed, directory };
 // Where the program's standard output goes: a pipe the test reads; closed;
-// the full device; a pipe whose reader has gone.
+// the full device; a pipe whose reader has gone. RunOptions::outFile sends
+// it to a file instead.
 enum class Stdout { pipe, closed, full, brokenPipe };
 
 struct RunOptions {
@@ -42,6 +45,9 @@ struct RunOptions {
   // File-size limit in bytes for the program (RLIMIT_FSIZE, as `ulimit -f`
   // sets it; SIGXFSZ keeps its default action). 0 for none.
   unsigned long long fileSizeLimit = 0;
+  // Open-file limit for the program (RLIMIT_NOFILE, as `ulimit -n` sets
+  // it): one more than the highest descriptor it may open. 0 for none.
+  unsigned long long openFileLimit = 0;
   // Lets the program dump core, as where core dumps are on.
   bool coreDumps = false;
   // A signal the program starts with ignored, as under nohup; 0 for none.
@@ -92,7 +98,7 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options);
 class Running {
  public:
   Running(const TempDir& dir, const RunOptions& options);
-  // Kills the program if it still runs.
+  // Kills the program, and all that it started, if it still runs.
   ~Running();
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;

@@ -204,10 +204,10 @@ std::string_view Console::scan(Token kind, TokenSpace& space,
     }
   }
   takeDigits();
-  // Digits past the limit end the answer: it has too many, whatever
-  // follows them.
-  if (kind == Token::number && digits <= kMaxDigits) {
+  if (kind == Token::number) {
     if (takeIf('.', '.')) takeDigits();
+    // Digits past the limit end the answer: it has too many, an exponent
+    // after them or not.
     if (digits <= kMaxDigits && takeIf('e', 'E')) {
       takeIf('+', '-');
       takeDigits();

@@ -337,11 +337,11 @@ std::vector<std::string> traced(const std::string& trace,
       "-e",
       "trace=" + calls};
   if (!inject.empty()) {
-    launcher.push_back("-e");
+    launcher.emplace_back("-e");
     launcher.push_back("inject=" + inject);
   }
   if (!path.empty()) {
-    launcher.push_back("-P");
+    launcher.emplace_back("-P");
     launcher.push_back(path);
   }
   return launcher;
@@ -764,8 +764,8 @@ TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
     // descriptor is whichever the system gave.
     std::vector<std::string> calls;
     for (const std::string& call : tracedCalls(trace)) {
-      if (call == "read(0,") calls.push_back("read");
-      if (call.starts_with("fdatasync")) calls.push_back("sync");
+      if (call == "read(0,") calls.emplace_back("read");
+      if (call.starts_with("fdatasync")) calls.emplace_back("sync");
     }
     EXPECT_EQ(calls, c.calls);
   }

@@ -7,7 +7,6 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -456,8 +455,13 @@ bool Terminal::waitFor(const std::string& text,
 
 bool Terminal::waitUntilReading(std::chrono::milliseconds timeout) {
   // The program, or under a launcher one of the processes below it, is in
-  // read(0, ...) when it waits for typing.
-  const std::string reading = std::to_string(SYS_read) + " 0x0 ";
+  // read(0, ...) when it waits for typing. The kernel numbers its calls as
+  // its own processor does, which a test run under an emulator does not:
+  // the number is taken from this process's own read of what it is doing.
+  std::ifstream self("/proc/self/syscall");
+  std::string read;
+  self >> read;
+  const std::string reading = read + " 0x0 ";
   Clock::time_point deadline = Clock::now() + timeout;
   do {
     std::vector<std::string> pids = {std::to_string(pid_)};

@@ -3,7 +3,7 @@
 // questions about files and terminals. Every failure is an errno value
 // (ENOSPC, EACCES, ...) with a text of the same words on every system, so
 // that a message reads the same wherever the program runs. One source file
-// per system implements it: system_posix.cc.
+// per system implements it: system_posix.cc, system_windows.cc.
 #ifndef STUDREC_SYSTEM_H_
 #define STUDREC_SYSTEM_H_
 
@@ -26,8 +26,8 @@ Handle standardError();
 const char* errorText(int error);
 
 // What one call moved, and the errno of its failure (0 if none). A call
-// that a signal interrupted before it moved anything fails with EINTR, to
-// be made again.
+// that an interruption from outside (a signal, a Ctrl+C) cut short before
+// it moved anything fails with EINTR, to be made again.
 struct Transfer {
   std::size_t size;
   int error;
@@ -36,7 +36,8 @@ struct Transfer {
 // At most `size` bytes; none, with no error, at the end of the input.
 Transfer read(Handle handle, char* data, std::size_t size);
 // One write, which may take only part of the bytes. A handle that cannot
-// take any without waiting fails with EAGAIN (see waitForRoom()).
+// take any without waiting fails with EAGAIN where the system can tell
+// (see waitForRoom()); elsewhere the write waits.
 Transfer write(Handle handle, const char* data, std::size_t size);
 Transfer writeGathered(Handle handle, std::span<const std::string_view> pieces);
 
@@ -51,11 +52,12 @@ struct Opened {
   int error;
 };
 // Opens `path` for writing only, without emptying it: a missing file is
-// created with mode 0666 less the umask. The handle is none of the standard
-// streams' (which a closed one would otherwise give away) and is not
-// inherited by programs the program starts. Where the system can tell, a
-// handle that is not a regular file fails a write that would wait with
-// EAGAIN instead (see waitForRoom()).
+// created with the system's usual rights for a new file (on POSIX, mode
+// 0666 less the umask). The handle is none of the standard streams' (which
+// a closed one would otherwise give away) and is not inherited by programs
+// the program starts. Where the system can tell, a handle that is not a
+// regular file fails a write that would wait with EAGAIN instead (see
+// waitForRoom()).
 Opened openForWriting(const char* path);
 // An exclusive lock for this run, not waited for: 0, EWOULDBLOCK when
 // another run holds it, or another errno where the file system has none.
@@ -68,12 +70,14 @@ int sync(Handle handle);
 int close(Handle handle);
 
 Kind kindOf(Handle handle);
+// A terminal: a terminal device on POSIX, a console on Windows.
 bool isTerminal(Handle handle);
 // Whether both handles are one terminal.
 bool sameTerminal(Handle a, Handle b);
 // Whether the terminal shows what is typed at it as it is typed.
 bool echoes(Handle terminal);
-// Whether a read from `handle` would return at once.
+// Whether a read from `handle` would return at once; false where the system
+// cannot tell, which costs no more than a sync that was not needed.
 bool inputWaiting(Handle handle);
 
 }  // namespace sys

@@ -1,7 +1,5 @@
 #include "console.h"
 
-#include <fcntl.h>
-
 #include <cmath>
 
 #include "gtest/gtest.h"
@@ -260,16 +258,14 @@ TEST_F(ConsoleTest, AnAnswerCompleteAtTheEndIsStoredAndTheNextFails) {
 }
 
 TEST_F(ConsoleTest, ReadErrorNamesItsReason) {
-  int fd = ::open(".", O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(fd, 0);
-  TextInput in(sys::Handle{fd});
+  FailingHandle failing(FailingHandle::Fails::reads);
+  TextInput in(failing.handle());
   Console console(in, out_);
   std::int32_t count = 0;
   EXPECT_FALSE(console.readInteger("number of records", count));
   EXPECT_EQ(console.failure(),
-            "cannot read the number of records: standard input: Is a "
-            "directory");
-  ::close(fd);
+            std::string("cannot read the number of records: standard input: ") +
+                failing.words());
 }
 
 TEST_F(ConsoleTest, PromptIsOutBeforeTheProgramWaits) {

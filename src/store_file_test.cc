@@ -31,7 +31,7 @@ class StoreFileTest : public testing::Test {
 TEST_F(StoreFileTest, OpeningEmptiesAnExistingFile) {
   std::filesystem::path path = dir_ / "store.dat";
   std::ofstream(path) << "older and longer content";
-  StoreFile store(path.c_str());
+  StoreFile store(path.string().c_str());
   ASSERT_EQ(store.openFailure(), "");
   EXPECT_EQ(contents(path), "");
   store.lines().write("2\n");
@@ -41,19 +41,20 @@ TEST_F(StoreFileTest, OpeningEmptiesAnExistingFile) {
 
 TEST_F(StoreFileTest, SaysWhyItCannotOpen) {
   std::filesystem::create_directory(dir_ / "store.dat");
-  EXPECT_EQ(StoreFile((dir_ / "store.dat").c_str()).openFailure(),
+  EXPECT_EQ(StoreFile((dir_ / "store.dat").string().c_str()).openFailure(),
             "Is a directory");
-  EXPECT_EQ(StoreFile((dir_ / "missing" / "store.dat").c_str()).openFailure(),
+  EXPECT_EQ(StoreFile((dir_ / "missing" / "store.dat").string().c_str())
+                .openFailure(),
             "No such file or directory");
 }
 
 TEST_F(StoreFileTest, ASecondOneOfTheSameFileIsRefusedAndLeavesItAlone) {
   std::filesystem::path path = dir_ / "store.dat";
-  StoreFile first(path.c_str());
+  StoreFile first(path.string().c_str());
   ASSERT_EQ(first.openFailure(), "");
   const std::string_view line[] = {"1"};
   first.lines().writeLine(line);
-  StoreFile second(path.c_str());
+  StoreFile second(path.string().c_str());
   EXPECT_EQ(second.openFailure(), "in use by another run");
   EXPECT_EQ(contents(path), "1\r\n");
 }
@@ -61,7 +62,7 @@ TEST_F(StoreFileTest, ASecondOneOfTheSameFileIsRefusedAndLeavesItAlone) {
 TEST_F(StoreFileTest, DestructorFlushesAndCloses) {
   std::filesystem::path path = dir_ / "store.dat";
   {
-    StoreFile store(path.c_str());
+    StoreFile store(path.string().c_str());
     store.lines().write("kept\n");
   }
   EXPECT_EQ(contents(path), "kept\r\n");
@@ -70,7 +71,7 @@ TEST_F(StoreFileTest, DestructorFlushesAndCloses) {
 TEST_F(StoreFileTest, AWriteThatFailsIsReported) {
   std::filesystem::path path = dir_ / "store.dat";
   std::filesystem::create_symlink("/dev/full", path);
-  StoreFile store(path.c_str());
+  StoreFile store(path.string().c_str());
   ASSERT_EQ(store.openFailure(), "");
   const std::string_view line[] = {"1"};
   store.lines().writeLine(line);

@@ -1,16 +1,12 @@
-// Test support: descriptors whose reads and writes keep their boundaries
-// (sequenced-packet sockets), so a test can script what each read from the
-// system returns and see what each write handed over. The fuzz targets use
-// it too.
+// Test support: handles whose reads and writes keep their boundaries
+// (sequenced-packet sockets on POSIX, a message-mode named pipe on
+// Windows), so a test can script what each read from the system returns
+// and see what each write handed over; and handles whose reads or writes
+// all fail. The fuzz targets use it too. The system calls are in
+// test_streams_posix.cc and test_streams_windows.cc.
 #ifndef STUDREC_TEST_STREAMS_H_
 #define STUDREC_TEST_STREAMS_H_
 
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -20,25 +16,23 @@
 
 class PacketPipe {
  public:
-  PacketPipe() {
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds_) != 0) fail("socketpair");
-  }
+  PacketPipe();
   // Closing the reading end first frees a script that waits on a reader
   // who stopped early.
   ~PacketPipe() {
-    ::close(fds_[0]);
+    closeReading();
     if (scripter_.joinable()) scripter_.join();
-    ::close(fds_[1]);
+    closeWriteEnd();
   }
   PacketPipe(const PacketPipe&) = delete;
   PacketPipe& operator=(const PacketPipe&) = delete;
 
-  sys::Handle readEnd() const { return sys::Handle{fds_[0]}; }
-  sys::Handle writeEnd() const { return sys::Handle{fds_[1]}; }
+  sys::Handle readEnd() const { return read_; }
+  sys::Handle writeEnd() const { return write_; }
 
   // Each string is what one read returns; after the last, reads return 0.
   // The packets are sent from a thread of their own as the reader takes
-  // them, so that the socket's buffer never limits how many there are.
+  // them, so that the pipe's buffer never limits how many there are.
   static void script(PacketPipe& pipe, std::vector<std::string> reads) {
     pipe.scripter_ = std::thread([&pipe, reads = std::move(reads)] {
       for (const std::string& r : reads) {
@@ -57,36 +51,45 @@ class PacketPipe {
   }
   // One packet; false once the reader has closed its end. Any other
   // failure stops the test: a script that is not what it says proves
-  // nothing.
-  bool send(std::string_view packet) {
-    if (::send(fds_[1], packet.data(), packet.size(), MSG_NOSIGNAL) >= 0) {
-      return true;
-    }
-    if (errno == EPIPE || errno == ECONNRESET) return false;
-    fail("send");
-  }
-  void closeWriting() { shutdown(fds_[1], SHUT_WR); }
+  // nothing. A read shorter than the packet takes its start; on POSIX the
+  // rest is dropped, on Windows it is what the next read returns.
+  bool send(std::string_view packet);
+  // After what was sent, reads return 0. Made once.
+  void closeWriting();
 
-  // Every write made so far, one string each.
-  std::vector<std::string> writes() {
-    std::vector<std::string> all;
-    char buffer[1 << 16];
-    for (;;) {
-      ssize_t n = recv(fds_[0], buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n <= 0) break;
-      all.emplace_back(buffer, n);
-    }
-    return all;
-  }
+  // Every packet sent or write made and not yet read, one string each.
+  std::vector<std::string> writes();
 
  private:
-  [[noreturn]] static void fail(const char* what) {
-    std::perror(what);
-    std::abort();
-  }
+  void closeReading();
+  void closeWriteEnd();
 
-  int fds_[2] = {-1, -1};
+  sys::Handle read_ = sys::kNoHandle;
+  sys::Handle write_ = sys::kNoHandle;
+  bool writing_ = true;
   std::thread scripter_;
+};
+
+// A handle whose every read, or every write, fails, with the errno and the
+// words it fails with: on POSIX a folder's reads (EISDIR) and the full
+// device's writes (ENOSPC); on Windows a file opened only for writing, or
+// only for reading (EACCES).
+class FailingHandle {
+ public:
+  enum class Fails { reads, writes };
+  explicit FailingHandle(Fails fails);
+  ~FailingHandle();
+  FailingHandle(const FailingHandle&) = delete;
+  FailingHandle& operator=(const FailingHandle&) = delete;
+
+  sys::Handle handle() const { return handle_; }
+  int error() const { return error_; }
+  const char* words() const { return words_; }
+
+ private:
+  sys::Handle handle_;
+  int error_;
+  const char* words_;
 };
 
 #endif  // STUDREC_TEST_STREAMS_H_

@@ -1,7 +1,5 @@
 #include "text_input.h"
 
-#include <fcntl.h>
-
 #include "gtest/gtest.h"
 #include "test_streams.h"
 #include "text_output.h"
@@ -49,10 +47,10 @@ TEST(TextInput, TranslatesEachRead) {
 
 TEST(TextInput, AsksTheSystemForAtMost512Bytes) {
   PacketPipe pipe;
-  // A packet is cut to the size of the read that takes it.
+  // A read takes as much of a packet as it asks for.
   PacketPipe::script(pipe, {std::string(511, 'a') + "bc", "d"});
   TextInput in(pipe.readEnd());
-  EXPECT_EQ(drain(in), std::string(511, 'a') + "bd");
+  EXPECT_EQ(in.buffered(), std::string(511, 'a') + "b");
 }
 
 TEST(TextInput, StaysEndedWithoutAskingAgain) {
@@ -66,17 +64,14 @@ TEST(TextInput, StaysEndedWithoutAskingAgain) {
   EXPECT_EQ(in.peek(), TextInput::kEnd);
   EXPECT_TRUE(in.buffered().empty());
   // "b" is still waiting: a second read would have returned it.
-  char c;
-  EXPECT_EQ(::read(static_cast<int>(pipe.readEnd()), &c, 1), 1);
+  EXPECT_EQ(pipe.writes(), std::vector<std::string>{"b"});
 }
 
 TEST(TextInput, ReadErrorEndsTheInputWithItsReason) {
-  int fd = ::open(".", O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(fd, 0);
-  TextInput in(sys::Handle{fd});
+  FailingHandle failing(FailingHandle::Fails::reads);
+  TextInput in(failing.handle());
   EXPECT_EQ(in.get(), TextInput::kEnd);
-  EXPECT_EQ(in.error(), EISDIR);
-  ::close(fd);
+  EXPECT_EQ(in.error(), failing.error());
 }
 
 TEST(TextInput, FlushesTheTiedOutputOnlyBeforeAskingTheSystem) {

@@ -1,7 +1,5 @@
 #include "text_output.h"
 
-#include <fcntl.h>
-
 #include <numeric>
 
 #include "gtest/gtest.h"
@@ -122,21 +120,17 @@ TEST(TextOutput, WriteLineIsOneWriteHoweverLong) {
 }
 
 TEST(TextOutput, FirstFailureIsKeptAndLaterOutputDropped) {
-  int full = ::open("/dev/full", O_WRONLY);
-  ASSERT_GE(full, 0);
-  {
-    TextOutput out{sys::Handle{full}};
-    out.write("0\n");
-    EXPECT_FALSE(out.flush());
-    EXPECT_EQ(out.error(), ENOSPC);
-    out.write("more\n");
-    const std::string longLine(600, 'x');
-    const std::string_view line[] = {longLine};
-    out.writeLine(line);
-    EXPECT_FALSE(out.flush());
-    EXPECT_EQ(out.error(), ENOSPC);
-  }
-  ::close(full);
+  FailingHandle failing(FailingHandle::Fails::writes);
+  TextOutput out{failing.handle()};
+  out.write("0\n");
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(out.error(), failing.error());
+  out.write("more\n");
+  const std::string longLine(600, 'x');
+  const std::string_view line[] = {longLine};
+  out.writeLine(line);
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(out.error(), failing.error());
 }
 
 }  // namespace

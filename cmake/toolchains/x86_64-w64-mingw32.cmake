@@ -1,0 +1,26 @@
+# Windows, x86-64, with Debian's mingw-w64 cross compiler in its posix
+# flavour (std::thread on winpthreads), run under wine.
+#   cmake -S . -B build-windows --toolchain cmake/toolchains/x86_64-w64-mingw32.cmake
+# Everything is linked static, so a program needs no DLL beyond the
+# system's own. CMake and the tests start every target program through
+# wine, which execs its loader: the process a test starts is the program.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(studrec_triplet x86_64-w64-mingw32)
+# GoogleTest's project asks for a C compiler too.
+set(CMAKE_C_COMPILER ${studrec_triplet}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${studrec_triplet}-g++-posix)
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${studrec_triplet})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+find_program(STUDREC_WINE wine NO_CMAKE_FIND_ROOT_PATH)
+if(NOT STUDREC_WINE)
+  message(FATAL_ERROR "wine not found: "
+    "apt-get install --no-install-recommends wine wine64")
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${STUDREC_WINE})

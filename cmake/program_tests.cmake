@@ -1,20 +1,37 @@
-# studrec_program_test(name source [UNFIT_UNDER_EMULATOR filter]
-#                      [PROPERTIES ...]): a test binary that runs the built
-# program (tests/run_program.cc). In a cross build the tests that the filter
-# (a GoogleTest filter) names are listed but disabled, so ctest reports them
-# as not run.
+# studrec_program_test(name source [UNFIT_UNDER_EMULATOR pattern...]
+#                      [UNFIT_ON_WINDOWS pattern...] [PROPERTIES ...]): a
+# test binary that runs the built program (tests/run_program.cc). Under an
+# emulator the tests that the first patterns (of a GoogleTest filter) name
+# are listed but disabled, so ctest reports them as not run; so are those
+# the second name when the program is a Windows one.
+#
+# The program is this build's studrec, or in a build of the program tests
+# alone, STUDREC_TESTED_PROGRAM: a program built elsewhere, for
+# STUDREC_TESTED_SYSTEM, run through STUDREC_TESTED_EMULATOR. A Windows
+# build makes such a build of this machine for its program under wine
+# (cmake/windows_tests.cmake).
 
 # forkpty, which the terminal tests use, moved into the C library in glibc
 # 2.34; before that it is in libutil.
 include(CheckCXXSymbolExists)
 check_cxx_symbol_exists(forkpty pty.h studrec_forkpty_in_libc)
 
+if(STUDREC_TESTED_PROGRAM)
+  set(studrec_tested_program "${STUDREC_TESTED_PROGRAM}")
+  set(studrec_tested_emulator "${STUDREC_TESTED_EMULATOR}")
+  set(studrec_tested_system "${STUDREC_TESTED_SYSTEM}")
+else()
+  set(studrec_tested_program "$<TARGET_FILE:studrec>")
+  set(studrec_tested_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  set(studrec_tested_system "${CMAKE_SYSTEM_NAME}")
+endif()
+
 # A cross build's program runs under the same emulator as its tests, which
 # start it with execv: one command, by its full path.
-list(LENGTH CMAKE_CROSSCOMPILING_EMULATOR studrec_emulator_words)
+list(LENGTH studrec_tested_emulator studrec_emulator_words)
 if(studrec_emulator_words GREATER 1)
-  message(FATAL_ERROR "The program tests take CMAKE_CROSSCOMPILING_EMULATOR "
-    "as one command without arguments, not: ${CMAKE_CROSSCOMPILING_EMULATOR}")
+  message(FATAL_ERROR "The program tests take the emulator as one command "
+    "without arguments, not: ${studrec_tested_emulator}")
 endif()
 
 function(studrec_program_test name source)
@@ -26,23 +43,78 @@ function(studrec_program_test name source)
   # Run options are designated initializers that name only what differs.
   target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
   target_compile_definitions(${name} PRIVATE
-    STUDREC_PATH="$<TARGET_FILE:studrec>")
-  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    STUDREC_PATH="${studrec_tested_program}")
+  if(studrec_tested_emulator)
     target_compile_definitions(${name} PRIVATE
-      STUDREC_EMULATOR="${CMAKE_CROSSCOMPILING_EMULATOR}")
+      STUDREC_EMULATOR="${studrec_tested_emulator}")
   endif()
-  add_dependencies(${name} studrec)
+  if(studrec_tested_system STREQUAL "Windows")
+    target_compile_definitions(${name} PRIVATE STUDREC_WINDOWS_PROGRAM)
+  endif()
+  if(TARGET studrec)
+    add_dependencies(${name} studrec)
+  endif()
 
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" UNFIT_UNDER_EMULATOR PROPERTIES)
-  if(CMAKE_CROSSCOMPILING_EMULATOR AND arg_UNFIT_UNDER_EMULATOR)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" ""
+    "UNFIT_UNDER_EMULATOR;UNFIT_ON_WINDOWS;PROPERTIES")
+  set(unfit "")
+  if(studrec_tested_emulator AND arg_UNFIT_UNDER_EMULATOR)
+    list(APPEND unfit ${arg_UNFIT_UNDER_EMULATOR})
+  endif()
+  if(studrec_tested_system STREQUAL "Windows" AND arg_UNFIT_ON_WINDOWS)
+    list(APPEND unfit ${arg_UNFIT_ON_WINDOWS})
+  endif()
+  if(unfit)
+    list(JOIN unfit ":" unfit)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      TEST_FILTER "-${arg_UNFIT_UNDER_EMULATOR}"
+      TEST_FILTER "-${unfit}"
       PROPERTIES ${arg_PROPERTIES})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      TEST_FILTER "${arg_UNFIT_UNDER_EMULATOR}"
+      TEST_FILTER "${unfit}"
       PROPERTIES ${arg_PROPERTIES} DISABLED ON)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES ${arg_PROPERTIES})
   endif()
+endfunction()
+
+# The end-to-end tests and the fault tests, with what cannot run where.
+function(studrec_program_tests)
+  # A Windows program under wine: it has no file modes; wine makes system
+  # calls of its own, which a trace of the program's calls would count and
+  # a fault injected into them would hit; it runs
+  # as another user only with a prefix of that user's; Windows gives a
+  # program neither a folder nor a closed stream as standard input, and
+  # under wine a closed standard output is a handle of wine's own; and
+  # wine draws its console on a terminal in escape sequences of its own.
+  set(e2e_unfit_on_windows
+    Program.NewFileGetsModeLessUmask
+    Program.SyncsTheFileOnceAndCutsNothing
+    Program.ReportsASyncThatFailsAfterAnAnswerThatFailed
+    Program.AWriteThatTakesNothingFails
+    Program.CopesWithFileCallsThatFail
+    Program.ReportsFilesItCannotWrite
+    Program.ReportsStandardInputItCannotRead
+    TestRun.EndsWhenTheTestProcessIsKilled
+    */FailingStandardOutput.LosesOnlyThePrompts/Closed
+    Terminal.*)
+  studrec_program_test(studrec_e2e_tests tests/e2e_test.cc
+    UNFIT_ON_WINDOWS ${e2e_unfit_on_windows})
+  # Faults made for real; the gigabyte name takes a while, so `ctest -LE
+  # fault` leaves them out. qemu-user accepts an address-space limit but
+  # does not apply it (it would bind qemu's own memory), so memory cannot
+  # run out there. Under wine an address-space limit binds wine's own
+  # reservations, a file-size limit's signal ends wine, wine needs more
+  # descriptors than three, and of the signals only SIGINT (as Ctrl+C) and
+  # SIGKILL reach the program as on POSIX.
+  set(fault_unfit_on_windows
+    Fault.HugeNameLineIsStoredWithinBoundedMemory
+    Fault.FileSizeLimitLeavesWholeLines
+    Fault.CutThatFailsIsReported
+    Fault.FileThatCannotLeaveAStandardDescriptorIsReported
+    Fault.Signal*)
+  studrec_program_test(studrec_fault_tests tests/fault_test.cc
+    UNFIT_UNDER_EMULATOR Fault.MemoryRunsOutWhileALongNameIsStored
+    UNFIT_ON_WINDOWS ${fault_unfit_on_windows}
+    PROPERTIES LABELS fault TIMEOUT 900)
 endfunction()

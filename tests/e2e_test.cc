@@ -223,7 +223,9 @@ TEST(Program, RefusesStoreDatAsItsOwnStandardStream) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(dir.read("store.dat"), c.file);
+    // Read as standard error's lines where standard error wrote it.
+    const std::string file = dir.read("store.dat");
+    EXPECT_EQ(c.options.errFile.empty() ? file : errorLines(file), c.file);
   }
 }
 
@@ -250,7 +252,9 @@ TEST(Program, IgnoresArguments) {
 // The prompts are not the product: when standard output cannot be written,
 // they are dropped, and the run writes every record and ends as it would
 // have with them shown.
-TEST(Program, StandardOutputThatFailsLosesOnlyThePrompts) {
+class FailingStandardOutput : public testing::TestWithParam<Stdout> {};
+
+TEST_P(FailingStandardOutput, LosesOnlyThePrompts) {
   // Enough records that prompts go out long after the first failed write.
   std::string many = "2000\n", manyFile = "2000\r\n";
   for (int i = 0; i < 2000; ++i) {
@@ -270,27 +274,33 @@ TEST(Program, StandardOutputThatFailsLosesOnlyThePrompts) {
        "3\r\nA" + blanks(24) + "F1.00 2 \r\n", 1,
        "studrec: record 2: cannot read the sex: end of input\n"},
   };
-  struct Output {
-    const char* what;
-    Stdout to;
-  } outputs[] = {{"closed", Stdout::closed},
-                 {"a full device", Stdout::full},
-                 {"a pipe whose reader has gone", Stdout::brokenPipe}};
-  for (const Output& o : outputs) {
-    for (Stdin from : {Stdin::file, Stdin::pipe}) {
-      for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(o.what) + ", " + c.what +
-                     (from == Stdin::file ? ", from a file" : ", from a pipe"));
-        TempDir dir;
-        RunResult r =
-            runProgram(dir, {.input = c.input, .from = from, .to = o.to});
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(dir.read("store.dat"), c.file);
-      }
+  for (Stdin from : {Stdin::file, Stdin::pipe}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) +
+                   (from == Stdin::file ? ", from a file" : ", from a pipe"));
+      TempDir dir;
+      RunResult r =
+          runProgram(dir, {.input = c.input, .from = from, .to = GetParam()});
+      EXPECT_EQ(r.status, c.status);
+      EXPECT_EQ(r.err, c.err);
+      EXPECT_EQ(dir.read("store.dat"), c.file);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, FailingStandardOutput,
+                         testing::Values(Stdout::closed, Stdout::full,
+                                         Stdout::brokenPipe),
+                         [](const auto& info) -> std::string {
+                           switch (info.param) {
+                             case Stdout::closed:
+                               return "Closed";
+                             case Stdout::full:
+                               return "FullDevice";
+                             default:
+                               return "PipeWhoseReaderHasGone";
+                           }
+                         });
 
 TEST(Program, ASecondRunInTheSameFolderIsRefused) {
   TempDir dir;

@@ -247,7 +247,8 @@ class SmallDisk {
     // Once per process: a second unshare would leave the first's mounts.
     static const bool isolated =
         unshare(CLONE_NEWNS) == 0 &&
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        emulatorSeesOwnMounts();
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
     mounted_ = isolated && mount("studrec-test", path_.c_str(), "tmpfs", 0,
                                  options.c_str()) == 0;
@@ -390,6 +391,22 @@ TEST(Fault, FileThatCannotLeaveAStandardDescriptorIsReported) {
   }
 }
 
+// Whether the program has ended within `timeout`, looked at without reaping
+// it, so that finish() still can.
+bool endsWithin(pid_t pid, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info,
+               WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid) {
+      return true;
+    }
+    std::this_thread::sleep_for(10ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
 // A run ended by a signal while records stream in: every line in store.dat
 // is whole and the one that was typed. A SIGKILL can cut the write under way
 // where it crosses into a new page of the file, since the kernel stops a
@@ -438,11 +455,15 @@ void killPartWay(int signalNumber) {
         std::this_thread::sleep_for(200us);
       }
       program.signal(signalNumber);
+      // With its input still open: a Windows program hears of a Ctrl+C a
+      // moment later, on a thread of its own, and its input's end must
+      // not come first.
+      EXPECT_TRUE(endsWithin(program.pid(), 10s));
       stop = true;
       feeder.join();
       RunResult r = program.finish();
       EXPECT_FALSE(r.timedOut);
-      EXPECT_EQ(r.status, 128 + signalNumber);
+      EXPECT_EQ(r.status, statusAfter(signalNumber));
 
       const std::string file = dir.read("store.dat");
       const std::size_t lines = lineCount(file);
@@ -546,22 +567,6 @@ TEST(Fault, SignalIgnoredAtStartStaysIgnored) {
       EXPECT_EQ(dir.read("store.dat"), ignored ? first + second : first);
     }
   }
-}
-
-// Whether the program has ended within `timeout`, looked at without reaping
-// it, so that finish() still can.
-bool endsWithin(pid_t pid, std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  do {
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &info,
-               WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid) {
-      return true;
-    }
-    std::this_thread::sleep_for(10ms);
-  } while (std::chrono::steady_clock::now() < deadline);
-  return false;
 }
 
 // A signal that comes while the program waits for an answer ends it then,

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -164,7 +165,95 @@ int remaining(Clock::time_point deadline) {
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
+#ifdef STUDREC_WINDOWS_PROGRAM
+// In the child: standard input, output and error on the null device.
+void nullStreams() {
+  int null = open("/dev/null", O_RDWR);
+  if (null < 0) _exit(125);
+  for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+  close(null);
+}
+
+// Runs `argv` with no streams of its own and waits for it: true when it
+// succeeded.
+bool runQuietly(std::vector<std::string> argv) {
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    nullStreams();
+    std::vector<char*> words;
+    for (std::string& word : argv) words.push_back(word.data());
+    words.push_back(nullptr);
+    execvp(words[0], words.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  return waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus) &&
+         WEXITSTATUS(wstatus) == 0;
+}
+#endif
+
 }  // namespace
+
+std::string errorLines(std::string written) {
+#ifdef STUDREC_WINDOWS_PROGRAM
+  std::string lines;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] == '\r' && i + 1 < written.size() &&
+        written[i + 1] == '\n') {
+      continue;
+    }
+    if (written[i] == '\n' && (i == 0 || written[i - 1] != '\r')) {
+      lines += "\\n";
+    } else {
+      lines += written[i];
+    }
+  }
+  return lines;
+#else
+  return written;
+#endif
+}
+
+int statusAfter(int signal) {
+#ifdef STUDREC_WINDOWS_PROGRAM
+  // STATUS_CONTROL_C_EXIT is 0xC000013A.
+  if (signal == SIGINT) return 0x3a;
+#endif
+  return 128 + signal;
+}
+
+bool emulatorSeesOwnMounts() {
+#ifdef STUDREC_WINDOWS_PROGRAM
+  // The server is found by the prefix's device and inode, which the
+  // overlay changes; what the server writes stays in the overlay.
+  const char* prefix = std::getenv("WINEPREFIX");
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const std::string wine = prefix ? prefix : home + "/.wine";
+  std::string scratch =
+      std::filesystem::temp_directory_path() / "studrec-wine.XXXXXX";
+  if (mkdtemp(scratch.data()) == nullptr ||
+      mount("studrec-wine", scratch.c_str(), "tmpfs", 0, nullptr) != 0) {
+    return false;
+  }
+  std::filesystem::create_directory(scratch + "/upper");
+  std::filesystem::create_directory(scratch + "/work");
+  const std::string layers = "lowerdir=" + wine + ",upperdir=" + scratch +
+                             "/upper,workdir=" + scratch + "/work";
+  if (mount("overlay", wine.c_str(), "overlay", 0, layers.c_str()) != 0) {
+    return false;
+  }
+  // Kept alive for the test process, and started with its streams on the
+  // null device: the first program of a server starts wine's own services,
+  // which would keep that program's standard error, and a test would wait
+  // for it to end.
+  if (!runQuietly({"wineserver", "-p"})) return false;
+  std::atexit([] { runQuietly({"wineserver", "-k"}); });
+  return runQuietly({STUDREC_EMULATOR, "cmd", "/c", "exit"});
+#else
+  return true;
+#endif
+}
 
 TempDir::TempDir() {
   std::string base = std::filesystem::temp_directory_path() / "studrec.XXXXXX";
@@ -318,6 +407,7 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options) {
   close(outPipe[0]);
   close(errPipe[0]);
   reap(pid, deadline, result);
+  result.err = errorLines(result.err);
   return result;
 }
 
@@ -393,7 +483,7 @@ RunResult Running::finish(std::chrono::milliseconds timeout) {
     return content.str();
   };
   result.out = slurp(outPath_);
-  result.err = slurp(errPath_);
+  result.err = errorLines(slurp(errPath_));
   return result;
 }
 
@@ -508,5 +598,6 @@ RunResult Terminal::finish(std::chrono::milliseconds timeout) {
     if (n <= 0) break;
     result.err.append(buffer, static_cast<std::size_t>(n));
   }
+  result.err = errorLines(result.err);
   return result;
 }

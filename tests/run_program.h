@@ -89,6 +89,27 @@ class TempDir {
 
 RunResult runProgram(const TempDir& dir, const RunOptions& options);
 
+// What the program wrote to standard error, with its lines ending in LF as
+// a POSIX program ends them: a Windows program's C runtime ends them with
+// CR LF. A line feed there without its CR is left as the two characters
+// `\n`, so that it shows in a comparison. RunResult::err has been through
+// it.
+std::string errorLines(std::string written);
+
+// The status the program's parent sees when `signal` ends it: 128 plus
+// the signal; but a Windows program, to which wine hands a SIGINT as
+// Ctrl+C, ends itself with STATUS_CONTROL_C_EXIT, of which the parent
+// sees the low byte.
+int statusAfter(int signal);
+
+// Once, in a mount namespace that the test process has just made its own:
+// lets the program see the mounts made there. wine's programs have their
+// files opened by a server, which sees the mounts of the namespace it
+// started in: the namespace gets a server of its own, for the rest of the
+// test process, through an overlay on wine's prefix. False when that
+// fails.
+bool emulatorSeesOwnMounts();
+
 // The program with standard input from a pipe that the test writes as the
 // run goes on, so that the input may be larger than memory and the program
 // may be signalled part-way. Its output collects in files, so it never waits

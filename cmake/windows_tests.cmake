@@ -1,0 +1,22 @@
+# The tests of a Windows build beyond its unit tests, under wine.
+#
+# The program tests are programs of this machine (fork, a pseudo-terminal):
+# they are built here apart, by a build of the program tests alone that
+# runs this build's program under wine, and listed with this build's
+# tests.
+include(ExternalProject)
+set(studrec_program_tests_dir "${CMAKE_CURRENT_BINARY_DIR}/program-tests")
+ExternalProject_Add(studrec_host_program_tests
+  SOURCE_DIR "${PROJECT_SOURCE_DIR}"
+  BINARY_DIR "${studrec_program_tests_dir}"
+  CMAKE_ARGS
+    -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+    -DSTUDREC_WERROR=${STUDREC_WERROR}
+    -DSTUDREC_TESTED_PROGRAM=$<TARGET_FILE:studrec>
+    -DSTUDREC_TESTED_EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}
+    -DSTUDREC_TESTED_SYSTEM=${CMAKE_SYSTEM_NAME}
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  DEPENDS studrec)
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+  "${studrec_program_tests_dir}/CTestTestfile.cmake")

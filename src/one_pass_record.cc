@@ -83,11 +83,9 @@ std::size_t copyNameLine(std::string_view in, char* out) {
   return std::string_view::npos;
 }
 
-// The text of an answer at the start of `in`, written at `out`: copied from
-// its typed digits by `copy` where those are its text, else read by the
-// quick read `read` and written by `write`; a length of 0 where neither
-// takes the answer. The second way is out of line, so that the common
-// record does not pay for its registers.
+// The second way to an answer's text: read by the quick read `read` and
+// written by `write`. Out of line, so that the common record does not pay
+// for its registers.
 template <auto read, auto write>
 [[gnu::noinline]] QuickParse<char*> readThenWrite(std::string_view in,
                                                   char* out) {
@@ -96,11 +94,23 @@ template <auto read, auto write>
   return {write(answer.value, out), answer.length};
 }
 
+// A writer of an answer's text for layOutTail(): the answer at `at` in
+// `in`, whose text is copied from its typed digits by `copy` where those
+// are its text, else read and written as readThenWrite() does. It moves
+// `at` past the answer and the character after it, and gives no text where
+// neither way takes the answer.
 template <auto copy, auto read, auto write>
-QuickParse<char*> answerText(std::string_view in, char* out) {
-  QuickParse<char*> text = copy(in, out);
-  return text.length != 0 ? text : readThenWrite<read, write>(in, out);
-}
+struct AnswerText {
+  std::string_view in;
+  std::size_t& at;
+
+  char* operator()(char* out) const {
+    QuickParse<char*> text = copy(in.substr(at), out);
+    if (text.length == 0) text = readThenWrite<read, write>(in.substr(at), out);
+    at += text.length + 1;
+    return text.length == 0 ? nullptr : text.value;
+  }
+};
 
 }  // namespace
 
@@ -122,22 +132,8 @@ bool copyBufferedRecord(Console& console, TextOutput& file) {
         std::memset(line + at, ' ', kNameWidth);
         char* const tail = line + std::max(at, kNameWidth);
         at += 3;
-        // Each answer's text from where it lies, and the character after it
-        // taken too.
-        auto weight = [&](char* out) -> char* {
-          QuickParse<char*> text =
-              answerText<quickWeightText, quickNumber, writeWeight>(
-                  in.substr(at), out);
-          at += text.length + 1;
-          return text.length == 0 ? nullptr : text.value;
-        };
-        auto age = [&](char* out) -> char* {
-          QuickParse<char*> text =
-              answerText<quickAgeText, quickInteger, writeAge>(in.substr(at),
-                                                               out);
-          at += text.length + 1;
-          return text.length == 0 ? nullptr : text.value;
-        };
+        AnswerText<quickWeightText, quickNumber, writeWeight> weight{in, at};
+        AnswerText<quickAgeText, quickInteger, writeAge> age{in, at};
         char* const end = layOutTail(sex, weight, age, tail);
         if (end == nullptr) return nullptr;
         console.sayExpanded(dialogue_texts::kRecordPrompts.view());

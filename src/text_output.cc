@@ -5,12 +5,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
-
-}  // namespace
-
 void TextOutput::write(std::string_view text) {
   for (;;) {
     const auto* lineFeed =

@@ -21,7 +21,7 @@
 class TextOutput {
  public:
   static constexpr std::size_t kBufferSize = 512;
-  static constexpr std::size_t kLineEndSize = 2;
+  static constexpr std::string_view kLineEnd = "\r\n";
 
   // What a stream's failure means beyond it: store.dat cuts itself back to
   // its last whole line. Told inside the guard of the line that failed.
@@ -66,7 +66,7 @@ class TextOutput {
   // room for such a line (writeLine() then takes it) or there was none.
   template <typename LayOut>
   bool writeLineInPlace(std::size_t most, LayOut layOut) {
-    if (most + kLineEndSize > kBufferSize - used_) return false;
+    if (most + kLineEnd.size() > kBufferSize - used_) return false;
     char* end = layOut(buffer_ + used_);
     if (end == nullptr) return false;
     *end++ = '\r';

@@ -88,7 +88,7 @@ Opened openForWriting(const char* path) {
 
 int lock(Handle handle) {
   if (::flock(fd(handle), LOCK_EX | LOCK_NB) == 0) return 0;
-  return errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+  return errno;
 }
 
 bool sameFile(Handle a, Handle b) {

@@ -151,12 +151,18 @@ void restrictChild(const RunOptions& options) {
   _exit(127);
 }
 
+// In the child: the descriptor `stream` on the file at `path`, opened with
+// `flags` (and made with mode 0644 where they create it).
+void openAs(int stream, const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags, 0644);
+  if (fd < 0) _exit(125);
+  dup2(fd, stream);
+  close(fd);
+}
+
 // In the child: standard input from the regular file at `path`.
 void stdinFrom(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) _exit(125);
-  dup2(fd, STDIN_FILENO);
-  close(fd);
+  openAs(STDIN_FILENO, path, O_RDONLY);
 }
 
 int remaining(Clock::time_point deadline) {
@@ -331,28 +337,20 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options) {
       stdinFrom(inputPath);
     }
     if (options.to == Stdout::full) {
-      int fd = open("/dev/full", O_WRONLY);
-      if (fd < 0) _exit(125);
-      dup2(fd, STDOUT_FILENO);
+      openAs(STDOUT_FILENO, "/dev/full", O_WRONLY);
     } else if (options.to == Stdout::brokenPipe) {
       dup2(unread[1], STDOUT_FILENO);
     } else {
       dup2(outPipe[1], STDOUT_FILENO);
     }
     dup2(errPipe[1], STDERR_FILENO);
-    auto redirect = [&](const std::string& name, int flags, int to) {
-      int fd = open((dir.path() + "/" + name).c_str(),
-                    O_WRONLY | O_CREAT | flags, 0644);
-      if (fd < 0) _exit(125);
-      dup2(fd, to);
-      close(fd);
-    };
     if (!options.outFile.empty()) {
-      redirect(options.outFile, options.appendOut ? O_APPEND : O_TRUNC,
-               STDOUT_FILENO);
+      openAs(STDOUT_FILENO, dir.file(options.outFile),
+             O_WRONLY | O_CREAT | (options.appendOut ? O_APPEND : O_TRUNC));
     }
     if (!options.errFile.empty()) {
-      redirect(options.errFile, O_TRUNC, STDERR_FILENO);
+      openAs(STDERR_FILENO, dir.file(options.errFile),
+             O_WRONLY | O_CREAT | O_TRUNC);
     }
     for (int fd = 3; fd < 64; ++fd) close(fd);
     restrictChild(options);

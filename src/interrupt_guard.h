@@ -1,7 +1,9 @@
 // An interruption from outside never leaves part of a line in store.dat.
-// On POSIX it is one of the signals that end a process from outside
-// (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-// SIGPROF); on Windows a console event (Ctrl+C, Ctrl+Break, the console
+// On POSIX it is any signal whose default action ends the process, real-time
+// ones included, but for SIGKILL and SIGSTOP, which cannot be caught, the
+// faults that only the program itself causes (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGTRAP, SIGSYS, SIGABRT), and SIGPIPE and SIGXFSZ, which are
+// ignored; on Windows a console event (Ctrl+C, Ctrl+Break, the console
 // closed, logoff, shutdown). The handler ends the program at once, as the
 // interruption would have (by the same signal with its default action; by
 // STATUS_CONTROL_C_EXIT), unless it arrives inside an InterruptGuard: then

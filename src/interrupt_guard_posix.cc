@@ -9,8 +9,36 @@
 
 namespace {
 
-constexpr int kDeferred[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
-                             SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
+// The signals whose default action does not end the process (it ignores,
+// stops or continues it), those that cannot be caught, the faults that only
+// the program itself causes, after which it must not go on, and the two
+// that stay ignored so that a write fails instead.
+constexpr int kNotDeferred[] = {SIGCHLD, SIGCONT, SIGURG,  SIGWINCH, SIGTSTP,
+                                SIGTTIN, SIGTTOU, SIGKILL, SIGSTOP,  SIGSEGV,
+                                SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP,  SIGSYS,
+                                SIGABRT, SIGPIPE, SIGXFSZ};
+
+bool isDeferred(int signal) {
+  for (int other : kNotDeferred) {
+    if (signal == other) return false;
+  }
+  return true;
+}
+
+// Every other signal, real-time ones included, ends the process by default
+// and comes from outside it. The few below SIGRTMIN that the C library
+// keeps for itself are refused by sigaddset, and stay out.
+sigset_t deferredSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    if (isDeferred(signal)) sigaddset(&set, signal);
+  }
+  return set;
+}
+
+// Made before any handler is installed, and only read after.
+sigset_t deferred;
 
 // A signal handler can only reach state of this kind.
 volatile std::sig_atomic_t guarded = 0;
@@ -18,18 +46,11 @@ volatile std::sig_atomic_t guarded = 0;
 volatile std::sig_atomic_t pending = 0;
 volatile std::sig_atomic_t arrived = 0;
 
-sigset_t deferredSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : kDeferred) sigaddset(&set, signal);
-  return set;
-}
-
 void setAction(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   // One handler at a time, so that each sees what the one before it noted.
-  action.sa_mask = deferredSet();
+  action.sa_mask = deferred;
   // No SA_RESTART: a wait that a deferred signal interrupts returns, so
   // that waitForRoom() can tell whether the signal ends it.
   action.sa_flags = 0;
@@ -67,10 +88,12 @@ static void onSignal(int signal) {
 }
 
 void deferInterruptsInGuards() {
-  for (int signal : kDeferred) {
+  deferred = deferredSignals();
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
     struct sigaction old {};
     // Looked at first, so that an ignored signal is never unignored.
-    if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+    if (sigismember(&deferred, signal) == 1 &&
+        sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
       setAction(signal, onSignal);
     }
   }
@@ -95,7 +118,6 @@ bool waitForRoom(sys::Handle handle, bool partOut) {
   // The deferred signals are held back while the wait is decided on, and
   // let through only inside ppoll, so that one cannot slip in between the
   // look at what arrived and the wait.
-  const sigset_t deferred = deferredSet();
   sigset_t old;
   sigprocmask(SIG_BLOCK, &deferred, &old);
   bool room = false;

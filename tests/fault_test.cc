@@ -489,15 +489,39 @@ TEST(Fault, KilledPartWayLeavesWholeLinesAndAtMostACutAtAPage) {
 
 TEST(Fault, InterruptedPartWayLeavesOnlyWholeLines) { killPartWay(SIGINT); }
 
-// Each signal that ends a process from outside, sent while a line far
-// longer than a page is being written: were the program to die there and
-// then, the kernel would stop the write at a page. It dies by the same
-// signal once the line is whole.
+// Every signal that ends a process by default and comes from outside it,
+// each of which the program defers while a line is written: the standard
+// ones by name, then every real-time one.
+std::vector<int> deferredSignals() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
+                              SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                              SIGIO,   SIGPWR,  SIGSTKFLT};
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+    signals.push_back(number);
+  }
+  return signals;
+}
 
-const int kDeferred[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
-                         SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
+bool dumpsCore(int signalNumber) {
+  return signalNumber == SIGQUIT || signalNumber == SIGXCPU;
+}
 
-TEST(Fault, SignalFromOutsideWaitsForTheLineUnderWay) {
+// "SIGHUP", or "SIGRTMINplus3" for a real-time one: a test's name.
+std::string signalName(int signalNumber) {
+  if (signalNumber >= SIGRTMIN) {
+    const int above = signalNumber - SIGRTMIN;
+    return "SIGRTMIN" + (above == 0 ? "" : "plus" + std::to_string(above));
+  }
+  return std::string("SIG") + sigabbrev_np(signalNumber);
+}
+
+class Signal : public testing::TestWithParam<int> {};
+
+// Sent while a line far longer than a page is being written: were the
+// program to die there and then, the kernel would stop the write at a
+// page. It dies by the same signal once the line is whole.
+TEST_P(Signal, WaitsForTheLineUnderWay) {
+  const int signalNumber = GetParam();
   const std::size_t nameSize = 64 * kMiB;
   const std::string tail = "F1.00 2 \r\n";
   TempDir inputs;
@@ -507,72 +531,68 @@ TEST(Fault, SignalFromOutsideWaitsForTheLineUnderWay) {
     input << "1\n" << std::string(nameSize, 'n') << "\nf\n1\n2\n";
   }
   const std::size_t whole = 3 + nameSize + tail.size();
-  for (int signalNumber : kDeferred) {
-    SCOPED_TRACE(strsignal(signalNumber));
-    // The signal must land while the line is under way; should the line
-    // have been whole by then, the run proves nothing and is made again.
-    bool landedInTheLine = false;
-    for (int attempt = 0; attempt < 3 && !landedInTheLine; ++attempt) {
-      TempDir dir;
-      Running program(
-          dir, {.inputPath = inputPath, .coreDumps = signalNumber == SIGQUIT});
-      const std::string path = dir.file("store.dat");
-      struct stat st {};
-      auto deadline = std::chrono::steady_clock::now() + 60s;
-      // Looked at often, so that the signal lands while the line is under
-      // way, which takes tens of milliseconds.
-      while ((stat(path.c_str(), &st) != 0 || st.st_size <= 3) &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(50us);
-      }
-      program.signal(signalNumber);
-      landedInTheLine =
-          st.st_size > 3 && static_cast<std::size_t>(st.st_size) < whole;
-      RunResult r = program.finish(60s);
-      EXPECT_FALSE(r.timedOut);
-      EXPECT_EQ(r.status, 128 + signalNumber);
-      // AddressSanitizer turns core dumps off.
-      if (!STUDREC_SANITIZED) {
-        EXPECT_EQ(r.coreDumped, signalNumber == SIGQUIT);
-      }
-      const std::string file = dir.read("store.dat");
-      ASSERT_EQ(file.size(), whole)
-          << "a line cut after " << file.size() - 3 << " of its bytes";
-      EXPECT_TRUE(file.starts_with("1\r\nNNNN") && file.ends_with("N" + tail));
+  // The signal must land while the line is under way; should the line
+  // have been whole by then, the run proves nothing and is made again.
+  bool landedInTheLine = false;
+  for (int attempt = 0; attempt < 3 && !landedInTheLine; ++attempt) {
+    TempDir dir;
+    Running program(
+        dir, {.inputPath = inputPath, .coreDumps = dumpsCore(signalNumber)});
+    const std::string path = dir.file("store.dat");
+    struct stat st {};
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    // Looked at often, so that the signal lands while the line is under
+    // way, which takes tens of milliseconds.
+    while ((stat(path.c_str(), &st) != 0 || st.st_size <= 3) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50us);
     }
-    EXPECT_TRUE(landedInTheLine) << "the line was whole before the signal";
+    program.signal(signalNumber);
+    landedInTheLine =
+        st.st_size > 3 && static_cast<std::size_t>(st.st_size) < whole;
+    RunResult r = program.finish(60s);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 128 + signalNumber);
+    // AddressSanitizer turns core dumps off.
+    if (!STUDREC_SANITIZED) {
+      EXPECT_EQ(r.coreDumped, dumpsCore(signalNumber));
+    }
+    const std::string file = dir.read("store.dat");
+    ASSERT_EQ(file.size(), whole)
+        << "a line cut after " << file.size() - 3 << " of its bytes";
+    EXPECT_TRUE(file.starts_with("1\r\nNNNN") && file.ends_with("N" + tail));
   }
+  EXPECT_TRUE(landedInTheLine) << "the line was whole before the signal";
 }
 
-// A signal ignored at start, as under nohup, stays ignored; the same signal
-// not ignored ends the run at the next answer.
-TEST(Fault, SignalIgnoredAtStartStaysIgnored) {
+// One ignored at start, as under nohup, stays ignored; not ignored, it ends
+// the run at the next answer.
+TEST_P(Signal, IgnoredAtStartStaysIgnored) {
+  const int signalNumber = GetParam();
   const std::string first = "2\r\nANN" + std::string(22, ' ') + "F55.5030\r\n";
   const std::string second = "BOB" + std::string(22, ' ') + "M72.0019\r\n";
-  for (int signalNumber : kDeferred) {
-    for (bool ignored : {false, true}) {
-      SCOPED_TRACE(std::string(strsignal(signalNumber)) +
-                   (ignored ? ", ignored" : ""));
-      TempDir dir;
-      Running program(dir, {.ignoredSignal = ignored ? signalNumber : 0});
-      ASSERT_TRUE(program.send("2\nAnn\nf\n55.5\n30\n"));
-      ASSERT_TRUE(dir.waitFor("store.dat", first));
-      program.signal(signalNumber);
-      if (ignored) {
-        EXPECT_TRUE(program.send("Bob\nm\n72\n19\n"));
-      }
-      RunResult r = program.finish();
-      EXPECT_FALSE(r.timedOut);
-      EXPECT_EQ(r.status, ignored ? 0 : 128 + signalNumber);
-      EXPECT_EQ(dir.read("store.dat"), ignored ? first + second : first);
+  for (bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "ignored" : "not ignored");
+    TempDir dir;
+    Running program(dir, {.ignoredSignal = ignored ? signalNumber : 0});
+    ASSERT_TRUE(program.send("2\nAnn\nf\n55.5\n30\n"));
+    ASSERT_TRUE(dir.waitFor("store.dat", first));
+    program.signal(signalNumber);
+    if (ignored) {
+      EXPECT_TRUE(program.send("Bob\nm\n72\n19\n"));
     }
+    RunResult r = program.finish();
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, ignored ? 0 : 128 + signalNumber);
+    EXPECT_EQ(dir.read("store.dat"), ignored ? first + second : first);
   }
 }
 
-// A signal that comes while the program waits for an answer ends it then,
-// with its input still open: only the writing of a line is guarded. So it
-// is before the first answer too, when no line has been written yet.
-TEST(Fault, SignalEndsARunThatWaitsForAnAnswer) {
+// One that comes while the program waits for an answer ends it then, with
+// its input still open: only the writing of a line is guarded. So it is
+// before the first answer too, when no line has been written yet.
+TEST_P(Signal, EndsARunThatWaitsForAnAnswer) {
+  const int signalNumber = GetParam();
   struct Wait {
     const char* what;
     std::string sent;
@@ -584,61 +604,62 @@ TEST(Fault, SignalEndsARunThatWaitsForAnAnswer) {
        "2\r\nANN" + std::string(22, ' ') + "F55.5030\r\n"},
   };
   for (const Wait& w : waits) {
-    for (int signalNumber : kDeferred) {
-      SCOPED_TRACE(std::string(w.what) + ", " + strsignal(signalNumber));
-      TempDir dir;
-      Running program(dir, {});
-      ASSERT_TRUE(program.send(w.sent));
-      ASSERT_TRUE(dir.waitFor("store.dat", w.file));
-      program.signal(signalNumber);
-      EXPECT_TRUE(endsWithin(program.pid(), 10s));
-      RunResult r = program.finish();
-      EXPECT_EQ(r.status, 128 + signalNumber);
-      EXPECT_EQ(dir.read("store.dat"), w.file);
-    }
+    SCOPED_TRACE(w.what);
+    TempDir dir;
+    Running program(dir, {});
+    ASSERT_TRUE(program.send(w.sent));
+    ASSERT_TRUE(dir.waitFor("store.dat", w.file));
+    program.signal(signalNumber);
+    EXPECT_TRUE(endsWithin(program.pid(), 10s));
+    RunResult r = program.finish();
+    EXPECT_EQ(r.status, 128 + signalNumber);
+    EXPECT_EQ(dir.read("store.dat"), w.file);
   }
 }
 
 // A line that takes many writes: store.dat is a pipe, which takes a long
-// line a pipe's buffer at a time as the reader empties it. A signal that
+// line a pipe's buffer at a time as the reader empties it. One that
 // arrives while the program waits to write the rest must wait for the line.
-TEST(Fault, SignalWaitsForALineOfManyWrites) {
+TEST_P(Signal, WaitsForALineOfManyWrites) {
+  const int signalNumber = GetParam();
   const std::string name(4 * kMiB, 'p');
   const std::string file = "1\r\n" + upper(name) + "F1.00 2 \r\n";
-  for (int signalNumber : kDeferred) {
-    SCOPED_TRACE(strsignal(signalNumber));
-    TempDir dir;
-    ASSERT_EQ(mkfifo(dir.file("store.dat").c_str(), 0666), 0);
-    // Opened first, so that the program's open does not wait for a reader.
-    int reader = open(dir.file("store.dat").c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    Running program(dir, {});
-    ASSERT_TRUE(program.send("1\n" + name + "\nf\n1\n2\n"));
-    std::string got;
-    auto readUntil = [&](std::size_t size) {
-      auto deadline = std::chrono::steady_clock::now() + 20s;
-      char buffer[65536];
-      while (got.size() < size && std::chrono::steady_clock::now() < deadline) {
-        pollfd ready{reader, POLLIN, 0};
-        if (poll(&ready, 1, 100) <= 0) continue;
-        ssize_t n = read(reader, buffer, sizeof buffer);
-        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
-        // No writer left: the program has ended.
-        if (n == 0) break;
-      }
-    };
-    // Part of the line is through; the program waits to write the rest.
-    readUntil(3 + 100000);
-    program.signal(signalNumber);
-    readUntil(file.size() + 1);
-    close(reader);
-    RunResult r = program.finish();
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.status, 128 + signalNumber);
-    EXPECT_EQ(got.size(), file.size());
-    EXPECT_TRUE(got == file);
-  }
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("store.dat").c_str(), 0666), 0);
+  // Opened first, so that the program's open does not wait for a reader.
+  int reader = open(dir.file("store.dat").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Running program(dir, {});
+  ASSERT_TRUE(program.send("1\n" + name + "\nf\n1\n2\n"));
+  std::string got;
+  auto readUntil = [&](std::size_t size) {
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    char buffer[65536];
+    while (got.size() < size && std::chrono::steady_clock::now() < deadline) {
+      pollfd ready{reader, POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      ssize_t n = read(reader, buffer, sizeof buffer);
+      if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+      // No writer left: the program has ended.
+      if (n == 0) break;
+    }
+  };
+  // Part of the line is through; the program waits to write the rest.
+  readUntil(3 + 100000);
+  program.signal(signalNumber);
+  readUntil(file.size() + 1);
+  close(reader);
+  RunResult r = program.finish();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 128 + signalNumber);
+  EXPECT_EQ(got.size(), file.size());
+  EXPECT_TRUE(got == file);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fault, Signal, testing::ValuesIn(deferredSignals()),
+                         [](const auto& info) {
+                           return signalName(info.param);
+                         });
 
 // store.dat is a pipe whose reader has stopped reading, and the program
 // waits to write. A signal ends it at once while none of the line under way

@@ -33,8 +33,14 @@ struct Transfer {
   int error;
 };
 
-// At most `size` bytes; none, with no error, at the end of the input.
+// At most `size` bytes; none, with no error, at the end of the input. An
+// input that another program left unable to wait (non-blocking) fails with
+// EAGAIN while it has nothing: see waitForInput().
 Transfer read(Handle handle, char* data, std::size_t size);
+// After a read that failed with EAGAIN: waits until `handle` has something
+// to read, or its end, or an interruption from outside comes. Where reads
+// wait instead, as on Windows, nothing calls it.
+void waitForInput(Handle handle);
 // One write, which may take only part of the bytes. A handle that cannot
 // take any without waiting fails with EAGAIN where the system can tell
 // (see waitForRoom()); elsewhere the write waits.

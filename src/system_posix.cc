@@ -18,8 +18,8 @@ namespace {
 
 int fd(Handle handle) { return static_cast<int>(handle); }
 
-// A write that would wait fails with EAGAIN, which some systems also call
-// EWOULDBLOCK.
+// A read or write that would wait fails with EAGAIN, which some systems
+// also call EWOULDBLOCK.
 Transfer transferred(ssize_t n) {
   if (n < 0) [[unlikely]] {
     return {0, errno == EWOULDBLOCK ? EAGAIN : errno};
@@ -38,6 +38,11 @@ Handle standardError() { return Handle{STDERR_FILENO}; }
 
 Transfer read(Handle handle, char* data, std::size_t size) {
   return transferred(::read(fd(handle), data, size));
+}
+
+void waitForInput(Handle handle) {
+  pollfd ready{fd(handle), POLLIN, 0};
+  ::poll(&ready, 1, -1);
 }
 
 Transfer write(Handle handle, const char* data, std::size_t size) {

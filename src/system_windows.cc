@@ -157,6 +157,9 @@ Transfer read(Handle handle, char* data, std::size_t size) {
   }
 }
 
+// A read waits for its input: none fails with EAGAIN.
+void waitForInput(Handle) {}
+
 // A write to a pipe whose reader is slow waits: Windows has no write that
 // fails instead for an anonymous pipe.
 Transfer write(Handle handle, const char* data, std::size_t size) {

@@ -20,6 +20,12 @@ bool TextInput::refill() {
     }
     sys::Transfer read = sys::read(handle_, buffer_, kReadSize);
     if (read.error == EINTR) continue;
+    // An input that a parent left non-blocking has nothing yet: it is
+    // waited for as any other, the prompt already shown.
+    if (read.error == EAGAIN) {
+      sys::waitForInput(handle_);
+      continue;
+    }
     error_ = read.error;
     auto n = static_cast<std::ptrdiff_t>(read.size);
     // At a terminal the typed line is on the screen, with the line end

@@ -240,6 +240,23 @@ TEST(Program, SharesADeviceWithAStandardStream) {
   EXPECT_EQ(r.err, "");
 }
 
+// A parent may leave standard input non-blocking: the program waits for
+// answers that come after a pause, as it waits for any input.
+TEST(Program, WaitsForAnInputLeftNonBlocking) {
+  TempDir dir;
+  Running program(dir, {.nonBlockingInput = true});
+  for (const char* answers : {"1\nAnn Lee\n", "f\n55.5\n30\n"}) {
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(program.send(answers));
+  }
+  RunResult r = program.finish();
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, prompts(1));
+  EXPECT_EQ(dir.read("store.dat"),
+            "1\r\nANN LEE" + blanks(18) + "F55.5030\r\n");
+}
+
 TEST(Program, IgnoresArguments) {
   TempDir dir;
   RunResult r =
@@ -609,7 +626,7 @@ const std::string kCtrlD = "\x04";
 struct Session {
   const char* what;
   std::vector<Step> steps;
-  Stderr to;
+  TerminalOptions options;
   // What the screen shows, as the program and the echo wrote it.
   std::string screen;
   // What went to standard error when it is not the screen.
@@ -626,7 +643,7 @@ const Session kSessions[] = {
       {"sex ", "f\n"},
       {"enter weight ", "55.5\n"},
       {"enter age ", "30\n"}},
-     Stderr::sameTerminal,
+     {},
      kCountPrompt + "1\n\r\nEnter name Ann Lee\nsex x\n" + kSexAgain +
          "sex f\nenter weight 55.5\nenter age 30\n",
      "",
@@ -636,7 +653,7 @@ const Session kSessions[] = {
     // of its own.
     {"a count that is not a number",
      {{kCountPrompt, "abc\n"}},
-     Stderr::sameTerminal,
+     {},
      kCountPrompt +
          "abc\nstudrec: cannot read the number of records: not a number: "
          "\"abc\"\n",
@@ -650,7 +667,7 @@ const Session kSessions[] = {
       {"enter weight ", "80\n"},
       {"enter age ", "40\n"},
       {"Enter name ", kCtrlD}},
-     Stderr::sameTerminal,
+     {},
      kCountPrompt +
          "5\n\r\nEnter name Al\nsex m\nenter weight 80\nenter age 40\n"
          "\r\nEnter name \nstudrec: record 2: cannot read the name: end of "
@@ -661,7 +678,7 @@ const Session kSessions[] = {
     // The first Ctrl+D hands over the part line, the second ends the input.
     {"Ctrl+D after typed text",
      {{kCountPrompt, "1\n"}, {"Enter name ", "Bob" + kCtrlD}, {"Bob", kCtrlD}},
-     Stderr::sameTerminal,
+     {},
      kCountPrompt +
          "1\n\r\nEnter name Bobsex \nstudrec: record 1: cannot read the "
          "sex: end of input\n",
@@ -677,7 +694,7 @@ const Session kSessions[] = {
       {"enter weight ", "60\n"},
       {"enter age ", "1\x16\x1a\n"},
       {"^Z\r\n", "2\n"}},
-     Stderr::sameTerminal,
+     {},
      kCountPrompt + "1\n\r\nEnter name Al\nsex f\nenter weight 60\nenter age "
                     "1^\b^Z\n2\n",
      "",
@@ -689,7 +706,7 @@ const Session kSessions[] = {
       {"sex ", "m\n"},
       {"enter weight ", "1\n"},
       {"enter age ", "1\n"}},
-     Stderr::sameTerminal,
+     {},
      kCountPrompt + "1\n\r\nEnter name " + std::string(1500, 'z') +
          "\nsex m\nenter weight 1\nenter age 1\n",
      "",
@@ -697,25 +714,40 @@ const Session kSessions[] = {
      "1\r\n" + std::string(1500, 'Z') + "M1.00 1 \r\n"},
     {"standard error to a pipe",
      {{kCountPrompt, "1\n"}, {"Enter name ", kCtrlD}},
-     Stderr::pipe,
+     {.err = Stderr::pipe},
      kCountPrompt + "1\n\r\nEnter name ",
      "studrec: record 1: cannot read the name: end of input\n",
      1,
      "1\r\n"},
     {"standard error to another terminal",
      {{kCountPrompt, "1\n"}, {"Enter name ", kCtrlD}},
-     Stderr::otherTerminal,
+     {.err = Stderr::otherTerminal},
      kCountPrompt + "1\n\r\nEnter name ",
      "studrec: record 1: cannot read the name: end of input\r\n",
      1,
      "1\r\n"},
+    // Left non-blocking, the terminal is waited for as always; the screen's
+    // writes share its open file.
+    {"a terminal left non-blocking",
+     {{kCountPrompt, "1\n"},
+      {"Enter name ", "Ann Lee\n"},
+      {"sex ", "f\n"},
+      {"enter weight ", "55.5\n"},
+      {"enter age ", "30\n"}},
+     {.nonBlocking = true},
+     kCountPrompt +
+         "1\n\r\nEnter name Ann Lee\nsex f\nenter weight 55.5\nenter age "
+         "30\n",
+     "",
+     0,
+     "1\r\nANN LEE" + blanks(18) + "F55.5030\r\n"},
 };
 
 TEST(Terminal, ShowsWhatAPersonSees) {
   for (const Session& s : kSessions) {
     SCOPED_TRACE(s.what);
     TempDir dir;
-    Terminal t(dir, s.to);
+    Terminal t(dir, s.options);
     for (const Step& step : s.steps) {
       ASSERT_TRUE(t.waitFor(step.prompt)) << testing::PrintToString(t.screen());
       t.type(step.typed);
@@ -759,7 +791,7 @@ TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const std::string trace = dir.file("../trace");
-    Terminal t(dir, Stderr::sameTerminal, traced(trace, "read,fdatasync"));
+    Terminal t(dir, {.launcher = traced(trace, "read,fdatasync")});
     for (const Step& step : c.steps) {
       ASSERT_TRUE(t.waitFor(step.prompt)) << testing::PrintToString(t.screen());
       ASSERT_TRUE(t.waitUntilReading());
@@ -786,8 +818,8 @@ TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
 TEST(Terminal, ASyncThatFailsEndsTheRun) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   TempDir dir;
-  Terminal t(dir, Stderr::sameTerminal,
-             traced(dir.file("../trace"), "fdatasync", "fdatasync:error=EIO"));
+  Terminal t(dir, {.launcher = traced(dir.file("../trace"), "fdatasync",
+                                      "fdatasync:error=EIO")});
   ASSERT_TRUE(t.waitFor(kCountPrompt));
   t.type("2\n");
   RunResult r = t.finish();

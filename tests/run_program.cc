@@ -126,9 +126,10 @@ void restrictChild(const RunOptions& options) {
   // the one the options name.
   for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
   if (options.ignoredSignal != 0) signal(options.ignoredSignal, SIG_IGN);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  if (options.blockedSignal != 0) sigaddset(&blocked, options.blockedSignal);
+  sigprocmask(SIG_SETMASK, &blocked, nullptr);
   std::string program = std::filesystem::path(dir).parent_path() / "studrec";
   std::vector<std::string> front = options.launcher;
 #ifdef STUDREC_EMULATOR
@@ -163,6 +164,40 @@ void openAs(int stream, const std::string& path, int flags) {
 // In the child: standard input from the regular file at `path`.
 void stdinFrom(const std::string& path) {
   openAs(STDIN_FILENO, path, O_RDONLY);
+}
+
+// In the child: standard input's open file non-blocking where `nonBlocking`.
+void leaveInput(bool nonBlocking) {
+  if (nonBlocking) {
+    fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+  }
+}
+
+// The process below `root`, or `root` itself, that waits in a read of its
+// standard input, found within `timeout`; -1 if none. The kernel numbers
+// its calls as its own processor does, which a test run under an emulator
+// does not: the number is taken from this process's own read of what it
+// is doing.
+pid_t readerBelow(pid_t root, std::chrono::milliseconds timeout) {
+  std::ifstream self("/proc/self/syscall");
+  std::string read;
+  self >> read;
+  const std::string reading = read + " 0x0 ";
+  Clock::time_point deadline = Clock::now() + timeout;
+  do {
+    std::vector<std::string> pids = {std::to_string(root)};
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      std::ifstream syscall("/proc/" + pids[i] + "/syscall");
+      std::string state;
+      std::getline(syscall, state);
+      if (state.starts_with(reading)) return std::stoi(pids[i]);
+      std::ifstream children("/proc/" + pids[i] + "/task/" + pids[i] +
+                             "/children");
+      for (std::string child; children >> child;) pids.push_back(child);
+    }
+    usleep(1000);
+  } while (Clock::now() < deadline);
+  return -1;
 }
 
 int remaining(Clock::time_point deadline) {
@@ -336,6 +371,7 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options) {
     } else {
       stdinFrom(inputPath);
     }
+    leaveInput(options.nonBlockingInput);
     if (options.to == Stdout::full) {
       openAs(STDOUT_FILENO, "/dev/full", O_WRONLY);
     } else if (options.to == Stdout::brokenPipe) {
@@ -425,6 +461,7 @@ Running::Running(const TempDir& dir, const RunOptions& options) {
     } else {
       stdinFrom(options.inputPath);
     }
+    leaveInput(options.nonBlockingInput);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     for (int fd = 3; fd < 64; ++fd) close(fd);
@@ -469,6 +506,10 @@ void Running::closeInput() {
 
 void Running::signal(int number) { kill(pid_, number); }
 
+pid_t Running::waitUntilReading(std::chrono::milliseconds timeout) const {
+  return readerBelow(pid_, timeout);
+}
+
 RunResult Running::finish(std::chrono::milliseconds timeout) {
   closeInput();
   RunResult result;
@@ -485,12 +526,33 @@ RunResult Running::finish(std::chrono::milliseconds timeout) {
   return result;
 }
 
-Terminal::Terminal(const TempDir& dir, Stderr err,
-                   const std::vector<std::string>& launcher) {
+Terminal::Terminal(const TempDir& dir, const TerminalOptions& options) {
   int errEnds[2] = {-1, -1};
-  if (err == Stderr::pipe && pipe(errEnds) != 0) die("pipe");
-  if (err == Stderr::otherTerminal &&
+  if (options.err == Stderr::pipe && pipe(errEnds) != 0) die("pipe");
+  if (options.err == Stderr::otherTerminal &&
       openpty(&errEnds[0], &errEnds[1], nullptr, nullptr, nullptr) != 0) {
+    die("openpty");
+  }
+  // What the child takes as standard input, where it is not the terminal
+  // or a file.
+  int childInput = -1;
+  const std::string inputPath =
+      std::filesystem::path(dir.path()).parent_path() / "terminal-input";
+  if (options.in == TerminalInput::file) {
+    std::ofstream(inputPath, std::ios::binary) << options.input;
+  } else if (options.in == TerminalInput::pipe) {
+    int ends[2];
+    // Small enough for the pipe's buffer, so it is written at once.
+    if (pipe(ends) != 0 ||
+        write(ends[1], options.input.data(), options.input.size()) !=
+            static_cast<ssize_t>(options.input.size())) {
+      die("pipe");
+    }
+    close(ends[1]);
+    childInput = ends[0];
+  } else if (options.in == TerminalInput::otherTerminal &&
+             openpty(&otherMaster_, &childInput, nullptr, nullptr, nullptr) !=
+                 0) {
     die("openpty");
   }
   const pid_t parent = getpid();
@@ -499,11 +561,28 @@ Terminal::Terminal(const TempDir& dir, Stderr err,
   if (pid_ == 0) {
     dieWithParent(parent);
     if (errEnds[1] >= 0) dup2(errEnds[1], STDERR_FILENO);
+    if (options.echoOff) {
+      termios modes;
+      tcgetattr(STDIN_FILENO, &modes);
+      modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    }
+    if (options.in == TerminalInput::devTty) {
+      openAs(STDIN_FILENO, "/dev/tty", O_RDONLY);
+    } else if (options.in == TerminalInput::file) {
+      stdinFrom(inputPath);
+    } else if (childInput >= 0) {
+      dup2(childInput, STDIN_FILENO);
+    }
+    if (options.outByName) openAs(STDOUT_FILENO, "/dev/tty", O_WRONLY);
+    leaveInput(options.nonBlocking);
     for (int fd = 3; fd < 64; ++fd) close(fd);
-    execProgram(dir.path(), {.launcher = launcher});
+    execProgram(dir.path(), {.launcher = options.launcher});
   }
   if (errEnds[1] >= 0) close(errEnds[1]);
   err_ = errEnds[0];
+  if (childInput >= 0) close(childInput);
+  keyboard_ = otherMaster_ >= 0 ? otherMaster_ : master_;
 }
 
 Terminal::~Terminal() {
@@ -512,6 +591,7 @@ Terminal::~Terminal() {
     waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);
+  if (otherMaster_ >= 0) close(otherMaster_);
   if (err_ >= 0) close(err_);
 }
 
@@ -542,34 +622,12 @@ bool Terminal::waitFor(const std::string& text,
 }
 
 bool Terminal::waitUntilReading(std::chrono::milliseconds timeout) {
-  // The program, or under a launcher one of the processes below it, is in
-  // read(0, ...) when it waits for typing. The kernel numbers its calls as
-  // its own processor does, which a test run under an emulator does not:
-  // the number is taken from this process's own read of what it is doing.
-  std::ifstream self("/proc/self/syscall");
-  std::string read;
-  self >> read;
-  const std::string reading = read + " 0x0 ";
-  Clock::time_point deadline = Clock::now() + timeout;
-  do {
-    std::vector<std::string> pids = {std::to_string(pid_)};
-    for (std::size_t i = 0; i < pids.size(); ++i) {
-      std::ifstream syscall("/proc/" + pids[i] + "/syscall");
-      std::string state;
-      std::getline(syscall, state);
-      if (state.starts_with(reading)) return true;
-      std::ifstream children("/proc/" + pids[i] + "/task/" + pids[i] +
-                             "/children");
-      for (std::string child; children >> child;) pids.push_back(child);
-    }
-    usleep(1000);
-  } while (Clock::now() < deadline);
-  return false;
+  return readerBelow(pid_, timeout) > 0;
 }
 
 void Terminal::type(const std::string& text) {
   typedAt_ = out_.size();
-  if (write(master_, text.data(), text.size()) !=
+  if (write(keyboard_, text.data(), text.size()) !=
       static_cast<ssize_t>(text.size())) {
     die("write to terminal");
   }

@@ -52,6 +52,12 @@ struct RunOptions {
   bool coreDumps = false;
   // A signal the program starts with ignored, as under nohup; 0 for none.
   int ignoredSignal = 0;
+  // A signal the program starts with blocked, as a parent may leave it; 0
+  // for none.
+  int blockedSignal = 0;
+  // Standard input left non-blocking (O_NONBLOCK on its open file), as a
+  // parent program may leave it.
+  bool nonBlockingInput = false;
 };
 
 struct RunResult {
@@ -131,6 +137,11 @@ class Running {
   void closeInput();
   void signal(int number);
   pid_t pid() const { return pid_; }
+  // Waits until the program waits in a read of its standard input, and
+  // returns its process: pid() itself, or the one below a launcher; -1 on
+  // timeout.
+  pid_t waitUntilReading(
+      std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   // Waits for the program to end, then returns its output and status.
   RunResult finish(
       std::chrono::milliseconds timeout = std::chrono::seconds(20));
@@ -144,14 +155,41 @@ class Running {
 // Where the program's standard error goes when it runs at a terminal.
 enum class Stderr { sameTerminal, pipe, otherTerminal };
 
+// Where the program at a terminal reads its answers from.
+enum class TerminalInput {
+  // The terminal, where type() types.
+  terminal,
+  // The same terminal, opened by the name /dev/tty.
+  devTty,
+  // A regular file or a pipe that holds TerminalOptions::input.
+  file,
+  pipe,
+  // A terminal of its own with the terminal's defaults, where type() types;
+  // its echo is not on the screen that the test reads.
+  otherTerminal,
+};
+
+struct TerminalOptions {
+  TerminalInput in = TerminalInput::terminal;
+  std::string input;
+  // Standard output to the terminal, opened by the name /dev/tty.
+  bool outByName = false;
+  Stderr err = Stderr::sameTerminal;
+  // The terminal does not echo what is typed, as after `stty -echo`.
+  bool echoOff = false;
+  // Standard input left non-blocking, as a program that crashed may leave
+  // a terminal. At the terminal its open file is standard output's too.
+  bool nonBlocking = false;
+  // Runs the program as RunOptions::launcher does.
+  std::vector<std::string> launcher;
+};
+
 // The program at a pseudo-terminal with the terminal's defaults: what is
 // typed is echoed, and the program's line feeds go out as CR LF, so the
 // bytes read back are what a person sees on the screen.
 class Terminal {
  public:
-  // `launcher` runs the program as RunOptions::launcher does.
-  explicit Terminal(const TempDir& dir, Stderr err = Stderr::sameTerminal,
-                    const std::vector<std::string>& launcher = {});
+  explicit Terminal(const TempDir& dir, const TerminalOptions& options = {});
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -178,6 +216,10 @@ class Terminal {
   bool readSome(std::chrono::milliseconds timeout);
 
   int master_ = -1;
+  // Where type() types: the terminal, or the other one that is standard
+  // input.
+  int keyboard_ = -1;
+  int otherMaster_ = -1;
   // Standard error's side for the test: a pipe's or the other terminal's.
   int err_ = -1;
   pid_t pid_ = -1;

@@ -78,7 +78,8 @@ int close(Handle handle);
 Kind kindOf(Handle handle);
 // A terminal: a terminal device on POSIX, a console on Windows.
 bool isTerminal(Handle handle);
-// Whether both handles are one terminal.
+// Whether both handles are one terminal, by whatever names they were
+// opened (on POSIX also /dev/tty, the process's own terminal).
 bool sameTerminal(Handle a, Handle b);
 // Whether the terminal shows what is typed at it as it is typed.
 bool echoes(Handle terminal);

@@ -120,9 +120,14 @@ Kind kindOf(Handle handle) {
 bool isTerminal(Handle handle) { return ::isatty(fd(handle)) != 0; }
 
 bool sameTerminal(Handle a, Handle b) {
+  if (!isTerminal(a) || !isTerminal(b)) return false;
+  // /dev/tty has a device number of its own: opened by that name, the
+  // process's controlling terminal is known by the session it leads.
+  const pid_t session = ::tcgetsid(fd(a));
+  if (session != -1 && session == ::tcgetsid(fd(b))) return true;
   struct stat sa, sb;
-  return isTerminal(a) && isTerminal(b) && ::fstat(fd(a), &sa) == 0 &&
-         ::fstat(fd(b), &sb) == 0 && sa.st_rdev == sb.st_rdev;
+  return ::fstat(fd(a), &sa) == 0 && ::fstat(fd(b), &sb) == 0 &&
+         sa.st_rdev == sb.st_rdev;
 }
 
 bool echoes(Handle terminal) {

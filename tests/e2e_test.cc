@@ -741,6 +741,24 @@ const Session kSessions[] = {
      "",
      0,
      "1\r\nANN LEE" + blanks(18) + "F55.5030\r\n"},
+    // The terminal by another name is the same terminal.
+    {"standard output to /dev/tty",
+     {{kCountPrompt, kCtrlD}},
+     {.outByName = true},
+     kCountPrompt +
+         "\nstudrec: cannot read the number of records: end of input\n",
+     "",
+     1,
+     ""},
+    {"standard input from /dev/tty",
+     {{kCountPrompt, "x\n"}},
+     {.in = TerminalInput::devTty},
+     kCountPrompt +
+         "x\nstudrec: cannot read the number of records: not a number: "
+         "\"x\"\n",
+     "",
+     1,
+     ""},
 };
 
 TEST(Terminal, ShowsWhatAPersonSees) {

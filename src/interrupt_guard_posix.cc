@@ -60,8 +60,9 @@ void setAction(int signal, void (*handler)(int)) {
 // Ends the program as `signal` would have without the handler: with its
 // default action, so the parent sees the same status (and a core where
 // SIGQUIT dumps one). Inside the handler the signal is blocked; unblocking
-// it delivers the raised one at once.
-void endBy(int signal) {
+// it delivers the raised one at once. Cold: it runs once at most, and the
+// end of a guard, which every line passes, stays small enough to inline.
+[[gnu::cold]] void endBy(int signal) {
   setAction(signal, SIG_DFL);
   raise(signal);
   sigset_t only;

@@ -47,6 +47,8 @@ int main() {
         std::string("cannot open ") + kFileName + ": " + store.openFailure());
     return 1;
   }
+  // On a screen, a line of store.dat follows the prompts that asked for it.
+  if (store.isTerminal()) store.lines().sendFirst(screen);
   if (sys::isTerminal(in)) input.setBeforeRead(&store);
   std::string error;
   Entry entry = enterRecords(console, store.lines(), error);

@@ -21,7 +21,7 @@ const StandardStream kStandardStreams[] = {
 StoreFile::Opening StoreFile::open(const char* path) {
   sys::Opened opened = sys::openForWriting(path);
   if (opened.error != 0) {
-    return {sys::kNoHandle, false, sys::errorText(opened.error)};
+    return {sys::kNoHandle, false, false, sys::errorText(opened.error)};
   }
   const bool regular = opened.kind == sys::Kind::regular;
   std::string failure;
@@ -46,9 +46,11 @@ StoreFile::Opening StoreFile::open(const char* path) {
   }
   if (!failure.empty()) {
     sys::close(opened.handle);
-    return {sys::kNoHandle, false, failure};
+    return {sys::kNoHandle, false, false, failure};
   }
-  return {opened.handle, regular, ""};
+  return {opened.handle, regular,
+          opened.kind == sys::Kind::device && sys::isTerminal(opened.handle),
+          ""};
 }
 
 StoreFile::StoreFile(const char* path) : StoreFile(open(path)) {}
@@ -56,6 +58,7 @@ StoreFile::StoreFile(const char* path) : StoreFile(open(path)) {}
 StoreFile::StoreFile(Opening opening)
     : handle_(opening.handle),
       regular_(opening.regular),
+      terminal_(opening.terminal),
       openFailure_(std::move(opening.failure)),
       lines_(handle_, this) {}
 

@@ -31,6 +31,8 @@ class StoreFile final : public TextInput::BeforeRead,
   // run", "it is also the standard output" (or input, or error), or the
   // system's reason.
   const std::string& openFailure() const { return openFailure_; }
+  // Whether the file is a terminal, which shows the lines on a screen.
+  bool isTerminal() const { return terminal_; }
   TextOutput& lines() { return lines_; }
 
   // Before a read from `input` (a terminal) that would wait: syncs the
@@ -51,6 +53,7 @@ class StoreFile final : public TextInput::BeforeRead,
   struct Opening {
     sys::Handle handle;
     bool regular;
+    bool terminal;
     std::string failure;
   };
   static Opening open(const char* path);
@@ -61,6 +64,7 @@ class StoreFile final : public TextInput::BeforeRead,
 
   sys::Handle handle_;
   bool regular_;
+  bool terminal_;
   std::string openFailure_;
   TextOutput lines_;
   std::uint64_t synced_ = 0;

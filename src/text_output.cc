@@ -31,6 +31,7 @@ void TextOutput::write(std::string_view text) {
 }
 
 void TextOutput::writeLine(std::span<const std::string_view> pieces) {
+  if (first_ != nullptr) first_->flush();
   InterruptGuard guard;
   std::size_t size = kLineEnd.size();
   for (std::string_view piece : pieces) size += piece.size();

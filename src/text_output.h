@@ -44,6 +44,10 @@ class TextOutput {
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
+  // Before each line of this stream, what `first` holds goes to the system:
+  // the prompts, where this stream's lines show on the same screen.
+  void sendFirst(TextOutput& first) { first_ = &first; }
+
   void write(std::string_view text);
   // Writes the pieces, which hold no line feed, then a line end, and hands
   // them with whatever was buffered to the system in a single write, however
@@ -72,6 +76,9 @@ class TextOutput {
     *end++ = '\r';
     *end++ = '\n';
     used_ = static_cast<std::size_t>(end - buffer_);
+    if (first_ != nullptr) [[unlikely]] {
+      first_->flush();
+    }
     InterruptGuard guard;
     flush();
     return true;
@@ -131,6 +138,7 @@ class TextOutput {
 
   sys::Handle handle_;
   Keeper* keeper_;
+  TextOutput* first_ = nullptr;
   int error_ = 0;
   char last_ = '\n';
   // Bytes handed to the system, and how many of them end in a line feed.

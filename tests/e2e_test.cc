@@ -633,8 +633,15 @@ struct Session {
   std::string err;
   int status;
   std::string file;
+  // store.dat a link to the terminal, which shows what is written to it.
+  bool storeOnScreen = false;
 };
 
+// Answers from a file or a pipe, for runs at a terminal that type nothing.
+const std::string kTwoRecords = "2\nAnn Lee\nf\n55.5\n30\nBob\nm\n72\n19\n";
+const std::string kTwoRecordsOnScreen =
+    kCountPrompt + "2\r\n" + kRecordPrompts + "ANN LEE" + blanks(18) +
+    "F55.5030\r\n" + kRecordPrompts + "BOB" + blanks(22) + "M72.0019\r\n";
 const Session kSessions[] = {
     {"a dialogue answered prompt by prompt",
      {{kCountPrompt, "1\n"},
@@ -759,12 +766,32 @@ const Session kSessions[] = {
      "",
      1,
      ""},
+    // Each record's prompts are on the screen before its line.
+    {"store.dat on the screen, answers from a file",
+     {},
+     {.in = TerminalInput::file, .input = kTwoRecords},
+     kTwoRecordsOnScreen,
+     "",
+     0,
+     "<missing>",
+     true},
+    {"store.dat on the screen, answers from a pipe",
+     {},
+     {.in = TerminalInput::pipe, .input = kTwoRecords},
+     kTwoRecordsOnScreen,
+     "",
+     0,
+     "<missing>",
+     true},
 };
 
 TEST(Terminal, ShowsWhatAPersonSees) {
   for (const Session& s : kSessions) {
     SCOPED_TRACE(s.what);
     TempDir dir;
+    if (s.storeOnScreen) {
+      std::filesystem::create_symlink("/dev/tty", dir.file("store.dat"));
+    }
     Terminal t(dir, s.options);
     for (const Step& step : s.steps) {
       ASSERT_TRUE(t.waitFor(step.prompt)) << testing::PrintToString(t.screen());

@@ -642,6 +642,16 @@ const std::string kTwoRecords = "2\nAnn Lee\nf\n55.5\n30\nBob\nm\n72\n19\n";
 const std::string kTwoRecordsOnScreen =
     kCountPrompt + "2\r\n" + kRecordPrompts + "ANN LEE" + blanks(18) +
     "F55.5030\r\n" + kRecordPrompts + "BOB" + blanks(22) + "M72.0019\r\n";
+// Thirteen records, whose prompts fill more than a buffer, then a weight
+// that is not a number.
+std::string thirteenThenHeavy(bool typed) {
+  std::string text = typed ? "14\n" : "14\r\n";
+  for (int i = 0; i < 13; ++i) {
+    text += typed ? "a\nf\n1\n2\n" : "A" + blanks(24) + "F1.00 2 \r\n";
+  }
+  return typed ? text + "b\nm\nheavy\n" : text;
+}
+
 const Session kSessions[] = {
     {"a dialogue answered prompt by prompt",
      {{kCountPrompt, "1\n"},
@@ -733,6 +743,28 @@ const Session kSessions[] = {
      "studrec: record 1: cannot read the name: end of input\r\n",
      1,
      "1\r\n"},
+    // Enter's echo ends the line, and nothing but the end of input comes
+    // after it.
+    {"Enter, then Ctrl+D",
+     {{kCountPrompt, "\n"}, {"\r\n", kCtrlD}},
+     {},
+     kCountPrompt +
+         "\nstudrec: cannot read the number of records: end of input\n",
+     "",
+     1,
+     ""},
+    {"answers not echoed",
+     {{kCountPrompt, "1\n"},
+      {"Enter name ", "a\n"},
+      {"sex ", "f\n"},
+      {"enter weight ", "heavy\n"}},
+     {.echoOff = true},
+     kCountPrompt +
+         "\r\nEnter name sex enter weight \nstudrec: record 1: cannot read "
+         "the weight: not a number: \"heavy\"\n",
+     "",
+     1,
+     "1\r\n"},
     // Left non-blocking, the terminal is waited for as always; the screen's
     // writes share its open file.
     {"a terminal left non-blocking",
@@ -766,6 +798,27 @@ const Session kSessions[] = {
      "",
      1,
      ""},
+    // What was typed is echoed on the other terminal, not on this screen.
+    {"standard input on a terminal of its own",
+     {{kCountPrompt, "abc\n"}},
+     {.in = TerminalInput::otherTerminal},
+     kCountPrompt +
+         "\nstudrec: cannot read the number of records: not a number: "
+         "\"abc\"\n",
+     "",
+     1,
+     ""},
+    // The prompts for a file's answers go out in whole buffers, the rest at
+    // the end: the message still starts on a line of its own.
+    {"answers from a file, a message after more than a buffer of prompts",
+     {},
+     {.in = TerminalInput::file, .input = thirteenThenHeavy(true)},
+     prompts(13) +
+         "\r\nEnter name sex enter weight \nstudrec: record 14: cannot read "
+         "the weight: not a number: \"heavy\"\n",
+     "",
+     1,
+     thirteenThenHeavy(false)},
     // Each record's prompts are on the screen before its line.
     {"store.dat on the screen, answers from a file",
      {},

@@ -4,9 +4,9 @@
 // when it is the first byte of a read, or else drops itself and the rest of
 // that read. The input also ends when a read returns nothing or fails; once
 // ended it stays ended and the system is not asked again. An input that
-// another program left non-blocking is waited for, as any other is. Just before the
-// stream asks the system for more it flushes the tied output, so that a
-// prompt is on the screen while the person types, and then tells its
+// another program left non-blocking is waited for, as any other is. Just
+// before the stream asks the system for more it flushes the tied output, so
+// that a prompt is on the screen while the person types, and then tells its
 // BeforeRead.
 #ifndef STUDREC_TEXT_INPUT_H_
 #define STUDREC_TEXT_INPUT_H_

@@ -53,10 +53,11 @@ StoreFile::Opening StoreFile::open(const char* path) {
           ""};
 }
 
-StoreFile::StoreFile(const char* path) : StoreFile(open(path)) {}
+StoreFile::StoreFile(const char* path) : StoreFile(path, open(path)) {}
 
-StoreFile::StoreFile(Opening opening)
-    : handle_(opening.handle),
+StoreFile::StoreFile(const char* path, Opening opening)
+    : path_(path),
+      handle_(opening.handle),
       regular_(opening.regular),
       terminal_(opening.terminal),
       openFailure_(std::move(opening.failure)),
@@ -75,6 +76,13 @@ bool StoreFile::beforeRead(sys::Handle input) {
 
 bool StoreFile::sync() {
   if (regular_ && lines_.good() && lines_.written() != synced_) {
+    // Synced under another name, or none, the records would be safe where
+    // nobody looks for them.
+    if (!sys::namesFile(path_.c_str(), handle_)) {
+      replaced_ = true;
+      lines_.fail(ENOENT);
+      return false;
+    }
     int error = sys::sync(handle_);
     if (error == 0) {
       synced_ = lines_.written();
@@ -97,6 +105,7 @@ bool StoreFile::close() {
 }
 
 std::string StoreFile::writeFailure() const {
+  if (replaced_) return "it was removed or replaced during the run";
   std::string failure = sys::errorText(lines_.error());
   if (cutError_ != 0) {
     failure += "; cannot cut it back to its last whole line: ";

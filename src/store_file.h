@@ -6,8 +6,11 @@
 // records or the answers; after a failed write it is cut back to the end
 // of its last whole line; and it is synced to stable storage before the
 // program waits at a terminal and at the end, whenever lines were written
-// since the last sync. Any other file (a named pipe, a device) is written
-// as it is.
+// since the last sync. Before each sync, the run makes sure that the name
+// store.dat still leads to the file it writes: once the file was removed
+// or another put in its place, the run fails, as after a failed write, and
+// the lines stay where they went. Any other file (a named pipe, a device)
+// is written as it is.
 #ifndef STUDREC_STORE_FILE_H_
 #define STUDREC_STORE_FILE_H_
 
@@ -45,7 +48,8 @@ class StoreFile final : public TextInput::BeforeRead,
   bool close();
   // Why a write, a sync or the close failed, and why the cut back after it
   // failed if it did: "No space left on device; cannot cut it back to its
-  // last whole line: Operation not permitted".
+  // last whole line: Operation not permitted"; or "it was removed or
+  // replaced during the run".
   std::string writeFailure() const;
 
  private:
@@ -57,11 +61,12 @@ class StoreFile final : public TextInput::BeforeRead,
     std::string failure;
   };
   static Opening open(const char* path);
-  explicit StoreFile(Opening opening);
+  StoreFile(const char* path, Opening opening);
 
   void afterFailure(std::uint64_t written, std::uint64_t whole) override;
   bool sync();
 
+  std::string path_;
   sys::Handle handle_;
   bool regular_;
   bool terminal_;
@@ -69,6 +74,7 @@ class StoreFile final : public TextInput::BeforeRead,
   TextOutput lines_;
   std::uint64_t synced_ = 0;
   int cutError_ = 0;
+  bool replaced_ = false;
 };
 
 #endif  // STUDREC_STORE_FILE_H_

@@ -63,8 +63,14 @@ struct Opened {
 // a closed one would otherwise give away) and is not inherited by programs
 // the program starts. Where the system can tell, a handle that is not a
 // regular file fails a write that would wait with EAGAIN instead (see
-// waitForRoom()).
+// waitForRoom()). On Windows the file is opened without delete sharing,
+// so that it cannot be removed or renamed while the run holds it; on
+// POSIX it can be, which namesFile() tells.
 Opened openForWriting(const char* path);
+// Whether `path` still leads to the file open as `handle`: false when
+// nothing is there any more, or another file was put in its place. True
+// where the system cannot tell.
+bool namesFile(const char* path, Handle handle);
 // An exclusive lock for this run, not waited for: 0, EWOULDBLOCK when
 // another run holds it, or another errno where the file system has none.
 int lock(Handle handle);

@@ -91,6 +91,13 @@ Opened openForWriting(const char* path) {
   return {Handle{file}, kind, 0};
 }
 
+bool namesFile(const char* path, Handle handle) {
+  struct stat named, open;
+  if (::stat(path, &named) != 0) return errno != ENOENT && errno != ENOTDIR;
+  return ::fstat(fd(handle), &open) != 0 ||
+         (named.st_dev == open.st_dev && named.st_ino == open.st_ino);
+}
+
 int lock(Handle handle) {
   if (::flock(fd(handle), LOCK_EX | LOCK_NB) == 0) return 0;
   return errno;

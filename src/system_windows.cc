@@ -79,6 +79,15 @@ DWORD countOf(std::size_t size) {
 // line with its pieces usually fits; a longer one goes in several writes.
 constexpr std::size_t kGatherSize = 1 << 16;
 
+// `path` in UTF-16, as the wide calls take it; empty when it cannot be.
+std::wstring widened(const char* path) {
+  int size = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
+  if (size == 0) return {};
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), size);
+  return wide;
+}
+
 bool isStandard(HANDLE handle) {
   return ours(handle) == standardInput() || ours(handle) == standardOutput() ||
          ours(handle) == standardError();
@@ -194,10 +203,8 @@ Transfer writeGathered(Handle handle,
 }
 
 Opened openForWriting(const char* path) {
-  int wideSize = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
-  if (wideSize == 0) return {kNoHandle, Kind::other, lastError()};
-  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), wideSize);
+  const std::wstring wide = widened(path);
+  if (wide.empty()) return {kNoHandle, Kind::other, lastError()};
   SECURITY_ATTRIBUTES notInherited{sizeof notInherited, nullptr, FALSE};
   // Sharing writes lets a second run open the file, so that the lock, not
   // the open, refuses it: without it the second open would fail as a
@@ -232,6 +239,25 @@ Opened openForWriting(const char* path) {
   }
   for (HANDLE copy : taken) CloseHandle(copy);
   return {ours(file), kindOf(ours(file)), 0};
+}
+
+// The run's own handle does not share deletion, so nothing on Windows can
+// remove or rename the file while it is open; another system's program on
+// the same file system (or the host of an emulator) still can.
+bool namesFile(const char* path, Handle handle) {
+  const std::wstring wide = widened(path);
+  if (wide.empty()) return true;
+  HANDLE named =
+      CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (named == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+  }
+  const bool same = sameFile(ours(named), handle);
+  CloseHandle(named);
+  return same;
 }
 
 // One byte at an offset that no file reaches: Windows locks keep other

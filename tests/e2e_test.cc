@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,6 +256,51 @@ TEST(Program, WaitsForAnInputLeftNonBlocking) {
   EXPECT_EQ(r.out, prompts(1));
   EXPECT_EQ(dir.read("store.dat"),
             "1\r\nANN LEE" + blanks(18) + "F55.5030\r\n");
+}
+
+// Another program removes store.dat, or puts another file in its place,
+// while a run goes on: the records would be safe where nobody looks for
+// them, so the run fails. It only looks at the name: the lines stay in the
+// file they went to.
+TEST(Program, ReportsAStoreDatRemovedOrReplacedDuringTheRun) {
+  struct Case {
+    const char* what;
+    void (*change)(const TempDir&);
+    // What the name store.dat leads to afterwards.
+    std::string named;
+  } cases[] = {
+      {"removed",
+       [](const TempDir& d) { std::filesystem::remove(d.file("store.dat")); },
+       "<missing>"},
+      {"another renamed over it",
+       [](const TempDir& d) {
+         d.write("other", "other\r\n");
+         std::filesystem::rename(d.file("other"), d.file("store.dat"));
+       },
+       "other\r\n"},
+  };
+  const std::string first = "2\r\nANN" + blanks(22) + "F55.5030\r\n";
+  const std::string second = "BOB" + blanks(22) + "M72.0019\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Running program(dir, {});
+    ASSERT_TRUE(program.send("2\nAnn\nf\n55.5\n30\n"));
+    ASSERT_TRUE(dir.waitFor("store.dat", first));
+    // The file the run writes, kept open to be read afterwards.
+    std::ifstream written(dir.file("store.dat"), std::ios::binary);
+    c.change(dir);
+    ASSERT_TRUE(program.send("Bob\nm\n72\n19\n"));
+    RunResult r = program.finish();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "studrec: cannot write store.dat: it was removed or replaced "
+              "during the run\n");
+    EXPECT_EQ(r.out, prompts(2));
+    EXPECT_EQ(dir.read("store.dat"), c.named);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}),
+              first + second);
+  }
 }
 
 TEST(Program, IgnoresArguments) {
@@ -911,22 +957,77 @@ TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
   }
 }
 
-// A sync that fails before a wait stops the run at once, with the message
-// on a line of its own.
-TEST(Terminal, ASyncThatFailsEndsTheRun) {
+// A sync that fails, or a store.dat that another program removed, stops
+// the run at once, before the next wait, with the message on a line of its
+// own. After an answer that failed, the sync at the end still fails the
+// run, and its message follows the first without an empty line.
+TEST(Terminal, AFailureOfStoreDatEndsTheRun) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
-  TempDir dir;
-  Terminal t(dir, {.launcher = traced(dir.file("../trace"), "fdatasync",
-                                      "fdatasync:error=EIO")});
-  ASSERT_TRUE(t.waitFor(kCountPrompt));
-  t.type("2\n");
-  RunResult r = t.finish();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out,
-            onScreen(kCountPrompt +
-                     "2\n\r\nEnter name \nstudrec: cannot write store.dat: "
-                     "Input/output error\n"));
-  EXPECT_EQ(dir.read("store.dat"), "2\r\n");
+  struct Case {
+    const char* what;
+    // A failure of fdatasync made by strace; none where empty.
+    std::string inject;
+    TerminalOptions options;
+    std::vector<Step> steps;
+    // Removes store.dat once the first step is typed and read.
+    bool remove;
+    std::string screen, file;
+  } cases[] = {
+      {"a sync that fails before a wait",
+       "fdatasync:error=EIO",
+       {},
+       {{kCountPrompt, "2\n"}},
+       false,
+       kCountPrompt + "2\n\r\nEnter name \nstudrec: cannot write store.dat: "
+                      "Input/output error\n",
+       "2\r\n"},
+      {"store.dat removed",
+       "",
+       {},
+       {{kCountPrompt, "2\n"},
+        {"Enter name ", "Ann\n"},
+        {"sex ", "f\n"},
+        {"enter weight ", "55.5\n"},
+        {"enter age ", "30\n"}},
+       true,
+       kCountPrompt +
+           "2\n\r\nEnter name Ann\nsex f\nenter weight 55.5\nenter age "
+           "30\n\r\nEnter name \nstudrec: cannot write store.dat: it was "
+           "removed or replaced during the run\n",
+       "<missing>"},
+      {"an answer that failed, then the sync at the end",
+       "fdatasync:error=EIO",
+       {.in = TerminalInput::file, .input = "2\na\nf\n1\n2\nb\nm\nheavy\n"},
+       {},
+       false,
+       prompts(1) +
+           "\r\nEnter name sex enter weight \nstudrec: record 2: cannot read "
+           "the weight: not a number: \"heavy\"\nstudrec: cannot write "
+           "store.dat: Input/output error\n",
+       "2\r\nA" + blanks(24) + "F1.00 2 \r\n"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (!c.inject.empty()) {
+      c.options.launcher = traced(dir.file("../trace"), "fdatasync", c.inject);
+    }
+    Terminal t(dir, c.options);
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      ASSERT_TRUE(t.waitFor(c.steps[i].prompt))
+          << testing::PrintToString(t.screen());
+      t.type(c.steps[i].typed);
+      if (c.remove && i == 0) {
+        ASSERT_TRUE(t.waitFor("Enter name "));
+        ASSERT_TRUE(t.waitUntilReading());
+        std::filesystem::remove(dir.file("store.dat"));
+      }
+    }
+    RunResult r = t.finish();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, onScreen(c.screen));
+    EXPECT_EQ(dir.read("store.dat"), c.file);
+  }
 }
 
 // The tests' own runs: none outlives the test that started it.

@@ -909,28 +909,40 @@ TEST(Terminal, ShowsWhatAPersonSees) {
 // system; answers typed ahead, or pasted, are read without a sync.
 TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  // Two records typed answer by answer, the first named `name`.
+  auto oneByOne = [](const std::string& name) {
+    return std::vector<Step>{
+        {kCountPrompt, "2\n"},  {"Enter name ", name + "\n"},
+        {"sex ", "f\n"},        {"enter weight ", "55.5\n"},
+        {"enter age ", "30\n"}, {"Enter name ", "Bob\n"},
+        {"sex ", "m\n"},        {"enter weight ", "72\n"},
+        {"enter age ", "19\n"}};
+  };
+  const std::vector<std::string> syncedOneByOne = {
+      "read", "sync", "read", "read", "read", "read",
+      "sync", "read", "read", "read", "read", "sync"};
   struct Case {
-    const char* what;
+    std::string what;
     std::vector<Step> steps;
     std::vector<std::string> calls;
-  } cases[] = {
-      {"typed answer by answer",
-       {{kCountPrompt, "2\n"},
-        {"Enter name ", "Ann\n"},
-        {"sex ", "f\n"},
-        {"enter weight ", "55.5\n"},
-        {"enter age ", "30\n"},
-        {"Enter name ", "Bob\n"},
-        {"sex ", "m\n"},
-        {"enter weight ", "72\n"},
-        {"enter age ", "19\n"}},
-       {"read", "sync", "read", "read", "read", "read", "sync", "read", "read",
-        "read", "read", "sync"}},
+    // The first record's name field in store.dat.
+    std::string field = "ANN" + blanks(22);
+  };
+  std::vector<Case> cases = {
+      {"typed answer by answer", oneByOne("Ann"), syncedOneByOne},
       {"pasted at once",
        {{kCountPrompt, "2\nAnn\nf\n55.5\n30\nBob\nm\n72\n19\n"}},
        {"read", "read", "read", "read", "read", "read", "read", "read", "read",
         "sync"}},
   };
+  // The first record's line fills the 512-byte output buffer, or just
+  // passes it, with its line end.
+  for (std::size_t size = 510; size <= 514; ++size) {
+    const std::size_t name = size - 10;
+    cases.push_back({"a line of " + std::to_string(size) + " bytes",
+                     oneByOne(std::string(name, 'n')), syncedOneByOne,
+                     std::string(name, 'N')});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -943,9 +955,8 @@ TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
     }
     RunResult r = t.finish();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(dir.read("store.dat"), "2\r\nANN" + blanks(22) +
-                                         "F55.5030\r\nBOB" + blanks(22) +
-                                         "M72.0019\r\n");
+    EXPECT_EQ(dir.read("store.dat"), "2\r\n" + c.field + "F55.5030\r\nBOB" +
+                                         blanks(22) + "M72.0019\r\n");
     // The loader reads the program's libraries first, and the file's
     // descriptor is whichever the system gave.
     std::vector<std::string> calls;

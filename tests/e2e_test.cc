@@ -387,51 +387,6 @@ TEST(Program, ASecondRunInTheSameFolderIsRefused) {
             firstLines + "BOB" + blanks(22) + "M72.0019\r\n");
 }
 
-bool haveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
-
-// A launcher that runs the program under strace, tracing `calls` into the
-// file `trace`, and making them fail as `inject` says (an -e inject=
-// argument without its leading "inject=") unless it is empty; only the
-// calls on the file at `path` where that is given.
-std::vector<std::string> traced(const std::string& trace,
-                                const std::string& calls,
-                                const std::string& inject = "",
-                                const std::string& path = "") {
-  // LeakSanitizer, where the program is built with it, cannot run under a
-  // tracer.
-  std::vector<std::string> launcher = {
-      "strace",
-      "-f",
-      "--quiet=attach,personality,exit,path-resolution",
-      "-E",
-      "ASAN_OPTIONS=detect_leaks=0",
-      "-o",
-      trace,
-      "-e",
-      "trace=" + calls};
-  if (!inject.empty()) {
-    launcher.emplace_back("-e");
-    launcher.push_back("inject=" + inject);
-  }
-  if (!path.empty()) {
-    launcher.emplace_back("-P");
-    launcher.push_back(path);
-  }
-  return launcher;
-}
-
-// The calls in a trace, each without the process number that strace -f
-// puts first and with its arguments cut to the first.
-std::vector<std::string> tracedCalls(const std::string& trace) {
-  std::ifstream in(trace);
-  std::vector<std::string> calls;
-  for (std::string line; std::getline(in, line);) {
-    line.erase(0, line.find_first_not_of("0123456789 "));
-    calls.push_back(line.substr(0, line.find_first_of(",)") + 1));
-  }
-  return calls;
-}
-
 // The file is emptied once, when it is opened, and synced once, at the end:
 // a run that succeeds cuts nothing back and adds no call per record.
 TEST(Program, SyncsTheFileOnceAndCutsNothing) {

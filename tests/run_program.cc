@@ -657,3 +657,42 @@ RunResult Terminal::finish(std::chrono::milliseconds timeout) {
   result.err = errorLines(result.err);
   return result;
 }
+
+bool haveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+
+std::vector<std::string> traced(const std::string& trace,
+                                const std::string& calls,
+                                const std::string& inject,
+                                const std::string& path) {
+  // LeakSanitizer, where the program is built with it, cannot run under a
+  // tracer.
+  std::vector<std::string> launcher = {
+      "strace",
+      "-f",
+      "--quiet=attach,personality,exit,path-resolution",
+      "-E",
+      "ASAN_OPTIONS=detect_leaks=0",
+      "-o",
+      trace,
+      "-e",
+      "trace=" + calls};
+  if (!inject.empty()) {
+    launcher.emplace_back("-e");
+    launcher.push_back("inject=" + inject);
+  }
+  if (!path.empty()) {
+    launcher.emplace_back("-P");
+    launcher.push_back(path);
+  }
+  return launcher;
+}
+
+std::vector<std::string> tracedCalls(const std::string& trace) {
+  std::ifstream in(trace);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);) {
+    line.erase(0, line.find_first_not_of("0123456789 "));
+    calls.push_back(line.substr(0, line.find_first_of(",)") + 1));
+  }
+  return calls;
+}

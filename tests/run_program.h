@@ -228,4 +228,19 @@ class Terminal {
   std::size_t typedAt_ = 0;
 };
 
+// Whether strace runs here, for the tests that trace the program's calls
+// or make them fail.
+bool haveStrace();
+// A launcher that runs the program under strace, tracing `calls` into the
+// file `trace`, and making them fail as `inject` says (an -e inject=
+// argument without its leading "inject=") unless it is empty; only the
+// calls on the file at `path` where that is given.
+std::vector<std::string> traced(const std::string& trace,
+                                const std::string& calls,
+                                const std::string& inject = "",
+                                const std::string& path = "");
+// The calls in a trace, each without the process number that strace -f
+// puts first and with its arguments cut to the first.
+std::vector<std::string> tracedCalls(const std::string& trace);
+
 #endif  // STUDREC_TESTS_RUN_PROGRAM_H_

@@ -103,9 +103,10 @@ function(studrec_program_tests)
   # Faults made for real; the gigabyte name takes a while, so `ctest -LE
   # fault` leaves them out. qemu-user accepts an address-space limit but
   # does not apply it (it would bind qemu's own memory), so memory cannot
-  # run out there; and it has no signal of its own system left to carry the
-  # last two real-time signals, so a program under it never gets them.
-  # Under wine an address-space limit binds wine's own
+  # run out there; it has no signal of its own system left to carry the
+  # last two real-time signals, so a program under it never gets them; and
+  # it keeps the program's signal actions and mask to itself, where a
+  # tracer of its own calls cannot see them. Under wine an address-space limit binds wine's own
   # reservations, a file-size limit's signal ends wine, wine needs more
   # descriptors than three, and of the signals only SIGINT (as Ctrl+C) and
   # SIGKILL reach the program as on POSIX.
@@ -119,6 +120,8 @@ function(studrec_program_tests)
   studrec_program_test(studrec_fault_tests tests/fault_test.cc
     UNFIT_UNDER_EMULATOR Fault.MemoryRunsOutWhileALongNameIsStored
       Fault/Signal.*/SIGRTMINplus29 Fault/Signal.*/SIGRTMINplus30
+      Fault.SignalWhileTheHandlerRunsWaitsForIt
+      Fault.SignalMaskWhileALineWaitsForRoom
     UNFIT_ON_WINDOWS ${fault_unfit_on_windows}
     PROPERTIES LABELS fault TIMEOUT 900)
 endfunction()

@@ -17,14 +17,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "deferred_signals.h"
 #include "gtest/gtest.h"
 #include "prompts.h"
 #include "run_program.h"
@@ -489,19 +492,6 @@ TEST(Fault, KilledPartWayLeavesWholeLinesAndAtMostACutAtAPage) {
 
 TEST(Fault, InterruptedPartWayLeavesOnlyWholeLines) { killPartWay(SIGINT); }
 
-// Every signal that ends a process by default and comes from outside it,
-// each of which the program defers while a line is written: the standard
-// ones by name, then every real-time one.
-std::vector<int> deferredSignals() {
-  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
-                              SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-                              SIGIO,   SIGPWR,  SIGSTKFLT};
-  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
-    signals.push_back(number);
-  }
-  return signals;
-}
-
 bool dumpsCore(int signalNumber) {
   return signalNumber == SIGQUIT || signalNumber == SIGXCPU;
 }
@@ -661,6 +651,51 @@ INSTANTIATE_TEST_SUITE_P(Fault, Signal, testing::ValuesIn(deferredSignals()),
                            return signalName(info.param);
                          });
 
+// store.dat as a named pipe whose reader reads only when told to: the
+// program's writes fill it, and then wait for room.
+class StalledReader {
+ public:
+  explicit StalledReader(const TempDir& dir) {
+    const std::string path = dir.file("store.dat");
+    // Opened first, so that the program's open does not wait for a reader.
+    if (mkfifo(path.c_str(), 0666) == 0) {
+      fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+  }
+  ~StalledReader() {
+    if (fd_ >= 0) close(fd_);
+  }
+  StalledReader(const StalledReader&) = delete;
+  StalledReader& operator=(const StalledReader&) = delete;
+  bool ready() const { return fd_ >= 0; }
+
+  // Waits until what the pipe holds stops growing, as the program waits
+  // for room; returns how much that is.
+  std::size_t waitUntilFull() const {
+    int unread = -1;
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (int before = -2; (unread != before || unread < 32 * 1024) &&
+                          std::chrono::steady_clock::now() < deadline;) {
+      before = unread;
+      std::this_thread::sleep_for(50ms);
+      ioctl(fd_, FIONREAD, &unread);
+    }
+    return static_cast<std::size_t>(std::max(unread, 0));
+  }
+  // Everything the pipe holds now.
+  std::string drain() const {
+    std::string got;
+    char buffer[65536];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 // store.dat is a pipe whose reader has stopped reading, and the program
 // waits to write. A signal ends it at once while none of the line under way
 // has gone out: the pipe then holds whole lines only. Once part of a line
@@ -682,23 +717,11 @@ TEST(Fault, SignalEndsARunWhoseReaderStopped) {
     for (int signalNumber : {SIGINT, SIGTERM}) {
       SCOPED_TRACE(std::string(c.what) + ", " + strsignal(signalNumber));
       TempDir dir;
-      ASSERT_EQ(mkfifo(dir.file("store.dat").c_str(), 0666), 0);
-      // Opened first, so that the program's open does not wait for a
-      // reader; it never reads until the program has ended.
-      int reader = open(dir.file("store.dat").c_str(), O_RDONLY | O_NONBLOCK);
-      ASSERT_GE(reader, 0);
+      StalledReader reader(dir);
+      ASSERT_TRUE(reader.ready());
       Running program(dir, {});
       std::thread feeder([&] { program.send(typed(c.records)); });
-      // The pipe fills, and the program waits for room: what the pipe
-      // holds stops growing.
-      auto deadline = std::chrono::steady_clock::now() + 20s;
-      for (int unread = -1, before = -2;
-           (unread != before || unread < 32 * 1024) &&
-           std::chrono::steady_clock::now() < deadline;) {
-        before = unread;
-        std::this_thread::sleep_for(50ms);
-        ioctl(reader, FIONREAD, &unread);
-      }
+      reader.waitUntilFull();
       for (int i = 1; i <= c.signals; ++i) {
         // Every signal but the last leaves the program waiting.
         if (i > 1) {
@@ -711,12 +734,7 @@ TEST(Fault, SignalEndsARunWhoseReaderStopped) {
       feeder.join();
       RunResult r = program.finish();
       EXPECT_EQ(r.status, 128 + signalNumber);
-      std::string got;
-      char buffer[65536];
-      for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) {
-        got.append(buffer, static_cast<std::size_t>(n));
-      }
-      close(reader);
+      const std::string got = reader.drain();
       const std::string file = stored(c.records);
       ASSERT_GT(got.size(), 3u);
       if (c.signals == 1) {
@@ -728,6 +746,134 @@ TEST(Fault, SignalEndsARunWhoseReaderStopped) {
       }
     }
   }
+}
+
+// Under strace, which can slow down the calls that the program makes
+// while it is signalled. strace -f runs the program as its child.
+pid_t launchedBy(pid_t launcher) {
+  const std::string pid = std::to_string(launcher);
+  std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+  pid_t child = -1;
+  children >> child;
+  return child;
+}
+
+// A deferred signal's handler runs with the others held back, so that the
+// first signal is the one that ends the run: SIGTERM, then SIGINT half a
+// second later while the handler's own call is slowed down, ends the run
+// by SIGTERM.
+TEST(Fault, SignalWhileTheHandlerRunsWaitsForIt) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  // The rt_sigaction calls of a run before it waits: counted on one that
+  // ends at its first read.
+  TempDir before;
+  const std::string trace = before.file("../trace");
+  runProgram(before, {.launcher = traced(trace, "rt_sigaction")});
+  const std::size_t atStart = tracedCalls(trace).size();
+  ASSERT_GT(atStart, 0u);
+  TempDir dir;
+  Running program(dir,
+                  {.launcher = traced(dir.file("../trace"), "rt_sigaction",
+                                      "rt_sigaction:delay_enter=1000000:when=" +
+                                          std::to_string(atStart + 1) + "+")});
+  const pid_t studrec = program.waitUntilReading();
+  ASSERT_GT(studrec, 0);
+  kill(studrec, SIGTERM);
+  std::this_thread::sleep_for(500ms);
+  kill(studrec, SIGINT);
+  RunResult r = program.finish();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 128 + SIGTERM);
+}
+
+// Whether the process is held by its tracer within a second.
+bool stopsByTracer(pid_t pid) {
+  for (auto end = std::chrono::steady_clock::now() + 1s;
+       std::chrono::steady_clock::now() < end;) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("State:\tt")) return true;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
+// The signals blocked, as a mask with bit n - 1 for signal n.
+std::uint64_t blockedIn(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("SigBlk:")) {
+      return std::stoull(line.substr(7), nullptr, 16);
+    }
+  }
+  return 0;
+}
+
+std::uint64_t maskOf(const std::vector<int>& signals) {
+  std::uint64_t mask = 0;
+  for (int number : signals) mask |= std::uint64_t{1} << (number - 1);
+  return mask;
+}
+
+// While a line waits for room, the deferred signals are held back but for
+// inside ppoll, which lets them through while it waits: so that one cannot
+// slip in between the look at what arrived and the wait. The signals that
+// the parent blocked stay blocked all the while. strace holds each ppoll
+// for a while at its entry, where the program's own mask shows.
+TEST(Fault, SignalMaskWhileALineWaitsForRoom) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  StalledReader reader(dir);
+  ASSERT_TRUE(reader.ready());
+  Running program(dir, {.launcher = traced(dir.file("../trace"), "ppoll",
+                                           "ppoll:delay_enter=2000000"),
+                        .blockedSignal = SIGWINCH});
+  std::thread feeder([&] { program.send(typed(shortRecords(10000))); });
+  reader.waitUntilFull();
+  const pid_t studrec = launchedBy(program.pid());
+  const std::uint64_t given = maskOf({SIGWINCH});
+  const std::uint64_t heldBack = given | maskOf(deferredSignals());
+  std::set<std::uint64_t> seen;
+  for (auto end = std::chrono::steady_clock::now() + 3s;
+       std::chrono::steady_clock::now() < end;) {
+    seen.insert(blockedIn(studrec));
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(seen, (std::set<std::uint64_t>{given, heldBack}));
+  kill(studrec, SIGTERM);
+  EXPECT_TRUE(endsWithin(program.pid(), 10s));
+  feeder.join();
+  EXPECT_EQ(program.finish().status, 128 + SIGTERM);
+}
+
+// A signal that ends a wait for room ends the run, also where ppoll comes
+// back late, after the reader has made room meanwhile: the line that waited
+// is not written.
+TEST(Fault, SignalEndsAWaitForRoomThatReturnsLate) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::vector<Record> records = shortRecords(10000);
+  TempDir dir;
+  StalledReader reader(dir);
+  ASSERT_TRUE(reader.ready());
+  Running program(dir, {.launcher = traced(dir.file("../trace"), "ppoll",
+                                           "ppoll:delay_exit=1000000")});
+  std::thread feeder([&] { program.send(typed(records)); });
+  const std::size_t full = reader.waitUntilFull();
+  const pid_t studrec = launchedBy(program.pid());
+  kill(studrec, SIGTERM);
+  // Room is made once ppoll has been interrupted and is held on its way
+  // back; room that came first would let the line go.
+  ASSERT_TRUE(stopsByTracer(studrec));
+  std::string got = reader.drain();
+  EXPECT_TRUE(endsWithin(program.pid(), 10s));
+  feeder.join();
+  RunResult r = program.finish();
+  got += reader.drain();
+  EXPECT_EQ(r.status, 128 + SIGTERM);
+  EXPECT_EQ(got.size(), full);
+  EXPECT_TRUE(got == wholeLinesWithin(stored(records), got.size()))
+      << got.size() << " bytes, not whole lines";
 }
 
 }  // namespace

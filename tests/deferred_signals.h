@@ -1,0 +1,22 @@
+// The signals that the program defers while it writes a line of store.dat:
+// every signal that ends a process by default and comes from outside it.
+// Spelled out here, the standard ones by name and then each real-time
+// one, apart from the program's own rule, for the tests to compare with.
+#ifndef STUDREC_TESTS_DEFERRED_SIGNALS_H_
+#define STUDREC_TESTS_DEFERRED_SIGNALS_H_
+
+#include <signal.h>
+
+#include <vector>
+
+inline std::vector<int> deferredSignals() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
+                              SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                              SIGIO,   SIGPWR,  SIGSTKFLT};
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+    signals.push_back(number);
+  }
+  return signals;
+}
+
+#endif  // STUDREC_TESTS_DEFERRED_SIGNALS_H_

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "text_output.h"
@@ -13,6 +14,10 @@ constexpr char kCtrlZ = 26;
 bool TextInput::refill() {
   pos_ = size_ = 0;
   while (!ended_) {
+    // A line typed at an echoing terminal before the prompt went out shows
+    // before the prompt, not after it.
+    const bool typedAhead = echoed_ && sys::inputWaiting(handle_);
+    const std::uint64_t shown = typedAhead ? tie_->written() : 0;
     if (tie_ != nullptr) tie_->flush();
     if (beforeRead_ != nullptr && !beforeRead_->beforeRead(handle_)) {
       ended_ = true;
@@ -29,8 +34,10 @@ bool TextInput::refill() {
     error_ = read.error;
     auto n = static_cast<std::ptrdiff_t>(read.size);
     // At a terminal the typed line is on the screen, with the line end
-    // that the Enter key echoed.
-    if (echoed_ && n > 0) tie_->noteShown(buffer_[n - 1]);
+    // that the Enter key echoed, unless a prompt went out after it.
+    if (echoed_ && n > 0 && !(typedAhead && tie_->written() != shown)) {
+      tie_->noteShown(buffer_[n - 1]);
+    }
     if (n == 0 || buffer_[0] == kCtrlZ) {
       ended_ = true;
       break;

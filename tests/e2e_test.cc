@@ -744,6 +744,17 @@ const Session kSessions[] = {
      "studrec: record 1: cannot read the name: end of input\r\n",
      1,
      "1\r\n"},
+    // Pasted, the answers are on the screen before the prompts that the
+    // program writes as it reads them: the message needs a line end.
+    {"answers pasted at once, one of them wrong",
+     {{kCountPrompt, "1\nAnn\nf\nheavy\n"}},
+     {},
+     kCountPrompt +
+         "1\nAnn\nf\nheavy\n\r\nEnter name sex enter weight \nstudrec: record "
+         "1: cannot read the weight: not a number: \"heavy\"\n",
+     "",
+     1,
+     "1\r\n"},
     // Enter's echo ends the line, and nothing but the end of input comes
     // after it.
     {"Enter, then Ctrl+D",

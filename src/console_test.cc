@@ -1,6 +1,8 @@
 #include "console.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "gtest/gtest.h"
 #include "test_streams.h"
@@ -28,11 +30,18 @@ class ConsoleTest : public testing::Test {
   Console console_{in_, out_};
 };
 
+// `text` written `n` times over.
+std::string repeated(std::string_view text, std::size_t n) {
+  std::string all;
+  for (std::size_t i = 0; i < n; ++i) all += text;
+  return all;
+}
+
 struct IntegerCase {
-  const char* input;
+  std::string input;
   std::int32_t value;  // when `failure` is empty
   const char* rest;
-  const char* failure;
+  std::string failure;
 };
 
 const IntegerCase kIntegers[] = {
@@ -58,6 +67,16 @@ const IntegerCase kIntegers[] = {
     // the end of its line.
     {" \n - \t\nx y\nz", 0, "",
      R"(cannot read the age: not a number: "- \x09\x0ax y")"},
+    // More white space after the sign than a message shows: the 40 bytes
+    // shown are the sign and the first of it, and the rest is told by the
+    // "...", blanks and tabs alike.
+    {"-" + std::string(41, ' ') + "x\n", 0, "",
+     "cannot read the age: not a number: \"-" + std::string(39, ' ') + "\"..."},
+    {"-" + std::string(41, '\t') + "x\n", 0, "",
+     "cannot read the age: not a number: \"-" + repeated("\\x09", 39) +
+         "\"..."},
+    // A plus is a sign as a minus is, and the blank after it is shown.
+    {"+ x\n", 0, "", R"(cannot read the age: not a number: "+ x")"},
     {"1.5\n", 1, ".5\n", ""},
     {"", 0, "", "cannot read the age: end of input"},
     {"  \n\n", 0, "", "cannot read the age: end of input"},
@@ -77,7 +96,7 @@ void checkAnswer(const Case& c, Value unread, Read read) {
   Value target = unread;
   bool ok = read(console, target);
   EXPECT_EQ(console.failure(), c.failure);
-  EXPECT_EQ(ok, *c.failure == '\0');
+  EXPECT_EQ(ok, c.failure.empty());
   EXPECT_EQ(target, ok ? c.value : unread);
   if (ok) {
     std::string rest;
@@ -97,10 +116,10 @@ TEST(ConsoleAnswers, IntegerAnswers) {
 }
 
 struct NumberCase {
-  const char* input;
+  std::string input;
   float value;
   const char* rest;
-  const char* failure;
+  std::string failure;
 };
 
 const NumberCase kNumbers[] = {
@@ -125,6 +144,11 @@ const NumberCase kNumbers[] = {
     {"5ex\n", 0, "", R"(cannot read the weight: not a number: "5ex")"},
     {"5e-\n", 0, "", R"(cannot read the weight: not a number: "5e-")"},
     {"male\n", 0, "", R"(cannot read the weight: not a number: "male")"},
+    // An answer with no digits is shown from its line, which is read on
+    // until there is more than a message shows.
+    {std::string(50, 'x') + "\n", 0, "",
+     "cannot read the weight: not a number: \"" + std::string(40, 'x') +
+         "\"..."},
     {"\"\\\n", 0, "", R"(cannot read the weight: not a number: "\"\\")"},
     {"5e", 0, "", "cannot read the weight: end of input"},
     {"\n", 0, "", "cannot read the weight: end of input"},

@@ -98,6 +98,12 @@ const Dialogue kDialogues[] = {
      kCountPrompt + kRecordPrompts + kRecordPrompts,
      "2\r\nA" + blanks(24) + "F1.00 2 \r\n", 1,
      "studrec: record 2: cannot read the age: not a number: \"g\"\n"},
+    // An age with neither sign nor digits, after a weight whose sign the
+    // general reader took: the message quotes the age alone, whatever the
+    // weight's read left behind.
+    {"an age that is not a number after a weight with a blank after its sign",
+     "1\na\nf\n+ 5\nx\n", prompts(1), "1\r\n", 1,
+     "studrec: record 1: cannot read the age: not a number: \"x\"\n"},
     {"no count at all", "", kCountPrompt, "", 1,
      "studrec: cannot read the number of records: end of input\n"},
     {"count that is not a number", "abc\n", kCountPrompt, "", 1,

@@ -465,7 +465,9 @@ TEST(Program, AWriteThatTakesNothingFails) {
 // Calls on store.dat that fail, made to fail for real by strace's fault
 // injection: where the file system has no locks the run goes on; a file
 // that cannot be emptied is reported before anything is asked; a close
-// that fails fails the run.
+// that fails fails the run. Of two failures the message names the first,
+// and it tells of a cut back only where part of a line went out. A device
+// whose flags cannot be read or set is reported before anything is asked.
 TEST(Program, CopesWithFileCallsThatFail) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   const std::string input = "1\na\nf\n1\n2\n";
@@ -480,6 +482,13 @@ TEST(Program, CopesWithFileCallsThatFail) {
     std::string file;
     int status;
     std::string err;
+    // A second call that fails, given as `inject` is, and how many of the
+    // calls made to fail the run met.
+    std::string thenInject{};
+    int injected = 1;
+    // Where not empty, store.dat is a link to this device, which reads as
+    // "<missing>", instead of a file that holds "kept".
+    std::string linkTo{};
   } cases[] = {
       {"no locks", "flock", "flock:error=ENOLCK", false, prompts(1), file, 0,
        ""},
@@ -487,27 +496,73 @@ TEST(Program, CopesWithFileCallsThatFail) {
        "kept", 1, "studrec: cannot open store.dat: Input/output error\n"},
       {"closing fails", "close", "close:error=EIO", true, prompts(1), file, 1,
        "studrec: cannot write store.dat: Input/output error\n"},
+      // Nothing went out, so nothing is cut back, and the cut that would
+      // fail is never made.
+      {.what = "the first write fails, and a cut back would fail too",
+       .call = "write,ftruncate",
+       .inject = "write:error=ENOSPC",
+       .onStore = true,
+       .out = kCountPrompt,
+       .file = "",
+       .status = 1,
+       .err = "studrec: cannot write store.dat: No space left on device\n",
+       .thenInject = "ftruncate:error=EIO:when=2"},
+      {.what = "a write fails, then the close fails too",
+       .call = "write,close",
+       .inject = "write:error=ENOSPC",
+       .onStore = true,
+       .out = kCountPrompt,
+       .file = "",
+       .status = 1,
+       .err = "studrec: cannot write store.dat: No space left on device\n",
+       .thenInject = "close:error=EIO",
+       .injected = 2},
+      // The first call reads the device's flags, the second sets them.
+      {.what = "a device's flags cannot be read",
+       .call = "fcntl",
+       .inject = "fcntl:error=EIO:when=1",
+       .onStore = true,
+       .out = "",
+       .file = "<missing>",
+       .status = 1,
+       .err = "studrec: cannot open store.dat: Input/output error\n",
+       .linkTo = "/dev/null"},
+      {.what = "a device's flags cannot be set",
+       .call = "fcntl",
+       .inject = "fcntl:error=EIO:when=2",
+       .onStore = true,
+       .out = "",
+       .file = "<missing>",
+       .status = 1,
+       .err = "studrec: cannot open store.dat: Input/output error\n",
+       .linkTo = "/dev/null"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    dir.write("store.dat", "kept");
+    if (c.linkTo.empty()) {
+      dir.write("store.dat", "kept");
+    } else {
+      std::filesystem::create_symlink(c.linkTo, dir.file("store.dat"));
+    }
     const std::string trace = dir.file("../trace");
-    RunResult r = runProgram(
-        dir, {.input = input,
-              .launcher = traced(trace, c.call, c.inject,
-                                 c.onStore ? dir.file("store.dat") : "")});
+    std::vector<std::string> launcher =
+        traced(trace, c.call, c.inject, c.onStore ? dir.file("store.dat") : "");
+    if (!c.thenInject.empty()) {
+      launcher.insert(launcher.end(), {"-e", "inject=" + c.thenInject});
+    }
+    RunResult r = runProgram(dir, {.input = input, .launcher = launcher});
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(dir.read("store.dat"), c.file);
-    // One call was made to fail: the run met the fault.
+    // The run met each fault it should meet, once.
     std::ifstream in(trace);
     int injected = 0;
     for (std::string line; std::getline(in, line);) {
       injected += line.ends_with("(INJECTED)");
     }
-    EXPECT_EQ(injected, 1);
+    EXPECT_EQ(injected, c.injected);
   }
 }
 

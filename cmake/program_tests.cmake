@@ -109,11 +109,13 @@ function(studrec_program_tests)
   # tracer of its own calls cannot see them. Under wine an address-space limit binds wine's own
   # reservations, a file-size limit's signal ends wine, wine needs more
   # descriptors than three, and of the signals only SIGINT (as Ctrl+C) and
-  # SIGKILL reach the program as on POSIX.
+  # SIGKILL reach the program as on POSIX. Windows keeps its named pipes
+  # apart from folders, so a named pipe as store.dat is POSIX's alone.
   set(fault_unfit_on_windows
     Fault.HugeNameLineIsStoredWithinBoundedMemory
     Fault.FileSizeLimitLeavesWholeLines
     Fault.CutThatFailsIsReported
+    Fault.ReaderThatGoesAwayPartWayThroughALineFailsTheWrite
     Fault.FileThatCannotLeaveAStandardDescriptorIsReported
     Fault.Signal*
     Fault/Signal.*)

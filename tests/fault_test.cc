@@ -362,6 +362,43 @@ TEST(Fault, CutThatFailsIsReported) {
   EXPECT_EQ(content, file.substr(0, limit));
 }
 
+// store.dat a named pipe whose reader takes part of a line longer than
+// the pipe holds and goes away: the write under way fails with the pipe's
+// reason. A pipe cannot be cut back, so the message says nothing of that.
+TEST(Fault, ReaderThatGoesAwayPartWayThroughALineFailsTheWrite) {
+  const std::vector<Record> records = longRecords(1, kMiB);
+  const std::string file = stored(records);
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("store.dat").c_str(), 0666), 0);
+  // Opened first, so that the program's open does not wait for a reader.
+  int reader = open(dir.file("store.dat").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Running program(dir, {});
+  ASSERT_TRUE(program.send(typed(records)));
+  // The program has filled the pipe and waits for room. A pipe keeps its
+  // bytes in pages, each filled from its start, and a write that goes on
+  // past a page needs a free one: once the pipe holds more than all its
+  // pages but one, none is free.
+  const int allButAPage =
+      fcntl(reader, F_GETPIPE_SZ) - static_cast<int>(sysconf(_SC_PAGESIZE));
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  for (int unread = 0;
+       unread <= allButAPage && std::chrono::steady_clock::now() < deadline;
+       ioctl(reader, FIONREAD, &unread)) {
+    std::this_thread::sleep_for(1ms);
+  }
+  // The count line, and 1,000 bytes of the record's line.
+  std::string got(3 + 1000, '\0');
+  const ssize_t n = read(reader, got.data(), got.size());
+  close(reader);
+  RunResult r = program.finish();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.err, "studrec: cannot write store.dat: Broken pipe\n");
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(n, static_cast<ssize_t>(got.size()));
+  EXPECT_TRUE(got == file.substr(0, got.size()));
+}
+
 // Descriptors: with none free above standard error (`ulimit -n 3`) and a
 // standard one closed, store.dat opens as that one and cannot be moved off
 // it. Nothing is asked, and the earlier file is left as it was.

@@ -85,7 +85,8 @@ function(studrec_program_tests)
   # a fault injected into them would hit; it runs
   # as another user only with a prefix of that user's; Windows gives a
   # program neither a folder nor a closed stream as standard input, and
-  # under wine a closed standard output is a handle of wine's own; and
+  # under wine a closed standard output is a handle of wine's own; a file
+  # takes a closed standard stream's number only on POSIX; and
   # wine draws its console on a terminal in escape sequences of its own.
   set(e2e_unfit_on_windows
     Program.NewFileGetsModeLessUmask
@@ -95,6 +96,7 @@ function(studrec_program_tests)
     Program.CopesWithFileCallsThatFail
     Program.ReportsFilesItCannotWrite
     Program.ReportsStandardInputItCannotRead
+    Program.WritesTheRecordsWithStandardErrorClosed
     TestRun.EndsWhenTheTestProcessIsKilled
     */FailingStandardOutput.LosesOnlyThePrompts/Closed
     Terminal.*)

@@ -309,6 +309,18 @@ TEST(Program, ReportsAStoreDatRemovedOrReplacedDuringTheRun) {
   }
 }
 
+// With standard error closed, as `2>&-` leaves it, store.dat opens as
+// descriptor 2 and is moved off it: the run is not refused as if the shell
+// had sent standard error to the file, and it writes the records.
+TEST(Program, WritesTheRecordsWithStandardErrorClosed) {
+  TempDir dir;
+  RunResult r =
+      runProgram(dir, {.input = "1\nAnn\nf\n55.5\n30\n", .errClosed = true});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, prompts(1));
+  EXPECT_EQ(dir.read("store.dat"), "1\r\nANN" + blanks(22) + "F55.5030\r\n");
+}
+
 TEST(Program, IgnoresArguments) {
   TempDir dir;
   RunResult r =

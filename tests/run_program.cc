@@ -391,6 +391,7 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options) {
     for (int fd = 3; fd < 64; ++fd) close(fd);
     restrictChild(options);
     if (options.to == Stdout::closed) close(STDOUT_FILENO);
+    if (options.errClosed) close(STDERR_FILENO);
     execProgram(dir.path(), options);
   }
   close(toChild[0]);

@@ -36,6 +36,8 @@ struct RunOptions {
   std::string outFile;
   bool appendOut = false;
   std::string errFile;
+  // Standard error closed, as a shell's 2>&- leaves it.
+  bool errClosed = false;
   // When running as root: drop to an unprivileged user, so that file
   // permissions apply as they do to everyone else.
   bool unprivileged = false;

@@ -94,6 +94,7 @@ function(studrec_program_tests)
     Program.ReportsASyncThatFailsAfterAnAnswerThatFailed
     Program.AWriteThatTakesNothingFails
     Program.CopesWithFileCallsThatFail
+    Program.ResumesALineThatAWriteEndedOneByteIntoAPiece
     Program.ReportsFilesItCannotWrite
     Program.ReportsStandardInputItCannotRead
     Program.WritesTheRecordsWithStandardErrorClosed

@@ -2,8 +2,10 @@
 // and a terminal; standard output, store.dat and the exit status compared
 // byte for byte.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -591,6 +593,94 @@ TEST(Program, LargeOutputIsWrittenWhole) {
     EXPECT_EQ(r.out, prompts(300));
     EXPECT_EQ(dir.read("store.dat"), file);
   }
+}
+
+// The pieces of each gathered write in a trace that moved bytes, and how
+// many bytes it moved.
+struct GatheredWrite {
+  std::vector<std::size_t> pieces;
+  std::size_t moved;
+};
+
+std::vector<GatheredWrite> gatheredWrites(const std::string& trace) {
+  std::ifstream in(trace);
+  std::vector<GatheredWrite> writes;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t result = line.rfind(") = ");
+    if (line.find("writev(") == std::string::npos ||
+        result == std::string::npos || line[result + 4] == '-') {
+      continue;
+    }
+    GatheredWrite write{{}, std::stoul(line.substr(result + 4))};
+    const std::string length = "iov_len=";
+    for (std::size_t at = line.find(length); at != std::string::npos;
+         at = line.find(length, at + 1)) {
+      write.pieces.push_back(std::stoul(line.substr(at + length.size())));
+    }
+    writes.push_back(write);
+  }
+  return writes;
+}
+
+// store.dat a named pipe, and a line that the pipe takes in two writes,
+// the first of which ends one byte into a piece of the line: the first
+// record's line fills the pipe's first page with the count line, and the
+// second record's name is one byte short of the pages left, so that the
+// pipe takes the name and the first byte of what follows it. The reader
+// waits until the pipe is full, and then finds each line in it once.
+TEST(Program, ResumesALineThatAWriteEndedOneByteIntoAPiece) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string path = dir.file("store.dat");
+  ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+  // Opened first, so that the program's open does not wait for a reader.
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const auto holds = static_cast<std::size_t>(fcntl(reader, F_GETPIPE_SZ));
+  const std::string countLine = "2\r\n", tail = "F1.00 2 \r\n";
+  // 4,083 and 61,439 bytes with pages of 4 KiB and a pipe of 64 KiB.
+  const std::string first(page - countLine.size() - tail.size(), 'n');
+  const std::string second(holds - page - 1, 'n');
+  const std::string trace = dir.file("../trace");
+  Running program(dir, {.launcher = traced(trace, "writev", "", path)});
+  ASSERT_TRUE(
+      program.send("2\n" + first + "\nf\n1\n2\n" + second + "\nf\n1\n2\n"));
+  std::string got;
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  for (int unread = 0; static_cast<std::size_t>(unread) < holds &&
+                       std::chrono::steady_clock::now() < deadline;
+       ioctl(reader, FIONREAD, &unread)) {
+    std::this_thread::sleep_for(1ms);
+  }
+  // Read until the program has ended and the pipe has no writer left.
+  char buffer[65536];
+  for (ssize_t n = 1; n != 0 && std::chrono::steady_clock::now() < deadline;) {
+    pollfd ready{reader, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    n = read(reader, buffer, sizeof buffer);
+    if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(reader);
+  RunResult r = program.finish();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  std::string file = countLine + first + tail + second + tail;
+  for (char& c : file) c = c == 'n' ? 'N' : c;
+  EXPECT_TRUE(got == file) << got.size() << " bytes of " << file.size();
+  // The first write of the second line ended one byte into a piece, and
+  // the next began with the rest of that piece.
+  const std::vector<GatheredWrite> writes = gatheredWrites(trace);
+  ASSERT_EQ(writes.size(), 3u);
+  std::size_t before = 0, piece = 0;
+  while (piece < writes[1].pieces.size() &&
+         before + writes[1].pieces[piece] <= writes[1].moved) {
+    before += writes[1].pieces[piece++];
+  }
+  ASSERT_LT(piece, writes[1].pieces.size());
+  EXPECT_EQ(writes[1].moved, before + 1);
+  EXPECT_GT(writes[1].pieces[piece], 1u);
+  EXPECT_EQ(writes[2].pieces.front(), writes[1].pieces[piece] - 1);
 }
 
 // Failures of the system around the program.

@@ -35,7 +35,9 @@ if(studrec_emulator_words GREATER 1)
 endif()
 
 function(studrec_program_test name source)
-  add_executable(${name} ${source} tests/run_program.cc)
+  # Each ends when the ctest that runs it ends, as every test program does.
+  add_executable(${name} ${source} tests/run_program.cc
+    src/test_process_posix.cc)
   target_link_libraries(${name} PRIVATE studrec_warnings GTest::gtest_main)
   if(NOT studrec_forkpty_in_libc)
     target_link_libraries(${name} PRIVATE util)

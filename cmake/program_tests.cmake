@@ -50,6 +50,14 @@ function(studrec_program_test name source)
     target_compile_definitions(${name} PRIVATE
       STUDREC_EMULATOR="${studrec_tested_emulator}")
   endif()
+  # A test that runs ctest on a test of its own program, as this build runs
+  # it.
+  target_compile_definitions(${name} PRIVATE
+    STUDREC_CTEST="${CMAKE_CTEST_COMMAND}")
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    target_compile_definitions(${name} PRIVATE
+      STUDREC_TEST_EMULATOR="${CMAKE_CROSSCOMPILING_EMULATOR}")
+  endif()
   if(studrec_tested_system STREQUAL "Windows")
     target_compile_definitions(${name} PRIVATE STUDREC_WINDOWS_PROGRAM)
   endif()

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1254,6 +1255,108 @@ TEST(TestRun, ThatTimesOutEndsWithAllItStarted) {
   EXPECT_TRUE(r.timedOut);
   ASSERT_EQ(r.out, kCountPrompt);
   EXPECT_TRUE(lockComesFree(dir));
+}
+
+// The processes, zombies aside, that started with `entry` among their
+// environment's variables, by their ids: a zombie's environment reads as
+// empty.
+std::vector<pid_t> processesMarked(const std::string& entry) {
+  std::vector<pid_t> marked;
+  std::error_code ignored;
+  for (const auto& process :
+       std::filesystem::directory_iterator("/proc", ignored)) {
+    const std::string id = process.path().filename();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream environment(process.path() / "environ", std::ios::binary);
+    // Each variable ends in a zero byte.
+    for (std::string variable; std::getline(environment, variable, '\0');) {
+      if (variable == entry) {
+        marked.push_back(std::stoi(id));
+        break;
+      }
+    }
+  }
+  return marked;
+}
+
+// The variable that marks the environment of the ctest below, and so of
+// every process it starts.
+constexpr char kCtestMark[] = "STUDREC_KILLED_CTEST";
+
+// A ctest that is killed takes its test programs with it, and they take
+// their runs. The test runs ctest on itself, in an environment marked with
+// a variable of its own, and there plays a slow test: its run waits for an
+// answer that never comes. Once that run's program holds store.dat, ctest
+// is killed, and within seconds no process with the mark may be left.
+// Each run of the test has a mark of its own, so that runs of the suite
+// side by side do not see each other's processes.
+TEST(TestRun, EndsWithTheCtestThatRunsIt) {
+  const testing::TestInfo* self =
+      testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name =
+      std::string(self->test_suite_name()) + "." + self->name();
+  if (std::getenv(kCtestMark) != nullptr) {
+    TempDir dir;
+    EndlessInput input(dir);
+    ASSERT_TRUE(input.ready());
+    // The program empties store.dat once it holds the lock.
+    dir.write("store.dat", "old");
+    Running run(dir, {.inputPath = input.path()});
+    ASSERT_TRUE(dir.waitFor("store.dat", ""));
+    // Tells the test that started ctest, in whose folder this one's
+    // temporary files are.
+    std::ofstream running(std::filesystem::temp_directory_path() / "running");
+    running.close();
+    std::this_thread::sleep_for(30s);
+    return;
+  }
+  // ctest's own files, and the folders of the test that it runs.
+  TempDir scratch;
+  std::string command =
+      "[==[" + std::filesystem::read_symlink("/proc/self/exe").string() +
+      "]==] [==[--gtest_filter=" + name + "]==]";
+#ifdef STUDREC_TEST_EMULATOR
+  command = "[==[" STUDREC_TEST_EMULATOR "]==] " + command;
+#endif
+  scratch.write("CTestTestfile.cmake", "add_test(slow " + command + ")\n");
+  const std::string mark =
+      std::to_string(getpid()) + "." +
+      std::to_string(
+          std::chrono::steady_clock::now().time_since_epoch().count());
+  const pid_t parent = getpid();
+  const pid_t ctest = fork();
+  ASSERT_GE(ctest, 0);
+  if (ctest == 0) {
+    // Should this test be killed, ctest goes with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) raise(SIGKILL);
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+    setenv(kCtestMark, mark.c_str(), 1);
+    setenv("TMPDIR", scratch.path().c_str(), 1);
+    execl(STUDREC_CTEST, "ctest", "--test-dir", scratch.path().c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto deadline = std::chrono::steady_clock::now() + 60s;
+  bool running = false;
+  while (!(running = std::filesystem::exists(scratch.file("running"))) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  kill(ctest, SIGKILL);
+  waitpid(ctest, nullptr, 0);
+  const std::string entry = std::string(kCtestMark) + "=" + mark;
+  std::vector<pid_t> left = processesMarked(entry);
+  for (deadline = std::chrono::steady_clock::now() + 5s;
+       !left.empty() && std::chrono::steady_clock::now() < deadline;
+       left = processesMarked(entry)) {
+    std::this_thread::sleep_for(10ms);
+  }
+  // Whatever is left is ended here, so that the suite leaves nothing.
+  for (pid_t pid : left) kill(pid, SIGKILL);
+  EXPECT_TRUE(running) << "the program never ran under ctest";
+  EXPECT_EQ(left.size(), 0u) << "processes left of the killed ctest";
 }
 
 }  // namespace

@@ -205,12 +205,28 @@ bool start(int argc, char** argv, int first, PROCESS_INFORMATION& process) {
   } else {
     FreeConsole();
   }
-  std::wstring command = commandLine(argc, argv, first);
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, shared,
-                      shared ? 0 : CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                      &process)) {
+  // The program ends with the driver, however the driver ends: it runs in
+  // a job that kills what it holds once its last handle is closed, as the
+  // system closes a killed driver's handles.
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job == nullptr ||
+      !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                               sizeof limits)) {
     return false;
   }
+  std::wstring command = commandLine(argc, argv, first);
+  const DWORD flags = CREATE_SUSPENDED | (shared ? 0 : CREATE_NO_WINDOW);
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, shared, flags,
+                      nullptr, nullptr, &startup, &process)) {
+    return false;
+  }
+  if (!AssignProcessToJobObject(job, process.hProcess)) {
+    TerminateProcess(process.hProcess, 124);
+    return false;
+  }
+  ResumeThread(process.hThread);
   if (!shared) {
     const ULONGLONG begun = GetTickCount64();
     while (!AttachConsole(process.dwProcessId)) {

@@ -1,18 +1,15 @@
 // The console events that end a program from outside, handled on a thread
 // of their own that the system starts for each event. The main thread and
-// the handler meet through two atomic flags, so that a guard makes no
-// system call; whichever of them sees the other's flag last ends the
-// program.
+// the handler meet through the handshake of interrupt_handshake.h, so that
+// a guard makes no system call.
 #include <windows.h>
 
-#include <atomic>
-
 #include "interrupt_guard.h"
+#include "interrupt_handshake.h"
 
 namespace {
 
-std::atomic<bool> guarded{false};
-std::atomic<int> events{0};
+constinit InterruptHandshake<> handshake;
 
 // As the system's own handler ends a program on Ctrl+C, so that the parent
 // sees the usual status.
@@ -22,7 +19,7 @@ BOOL WINAPI onEvent(DWORD) {
   // A second event while the first still waits ends the program at once:
   // the line may be stalled in a pipe whose reader has stopped, and a write
   // here waits for room without a word.
-  if (events.fetch_add(1) > 0 || !guarded.load()) endByEvent();
+  if (handshake.eventEndsRunNow()) endByEvent();
   // The guard's end ends the program. The handler never returns: the
   // system's own handler would end the program with another status, or at
   // once for a closed console.
@@ -35,11 +32,14 @@ BOOL WINAPI onEvent(DWORD) {
 // with ignored, so an ignored Ctrl+C stays ignored.
 void deferInterruptsInGuards() { SetConsoleCtrlHandler(onEvent, TRUE); }
 
-InterruptGuard::InterruptGuard() { guarded.store(true); }
+// An event that came just before the guard may have found no guard and be
+// on its way to end the program: the line must not start.
+InterruptGuard::InterruptGuard() {
+  if (handshake.guardStartEndsRun()) endByEvent();
+}
 
 InterruptGuard::~InterruptGuard() {
-  guarded.store(false);
-  if (events.load() != 0) endByEvent();
+  if (handshake.guardEndEndsRun()) endByEvent();
 }
 
 // A write here waits until it has room, so none fails with EAGAIN and

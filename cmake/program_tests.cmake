@@ -9,7 +9,8 @@
 # alone, STUDREC_TESTED_PROGRAM: a program built elsewhere, for
 # STUDREC_TESTED_SYSTEM, run through STUDREC_TESTED_EMULATOR. A Windows
 # build makes such a build of this machine for its program under wine
-# (cmake/windows_tests.cmake).
+# (cmake/windows_tests.cmake); it builds this machine's studrec too, for a
+# test that runs both.
 
 # forkpty, which the terminal tests use, moved into the C library in glibc
 # 2.34; before that it is in libutil.

@@ -130,11 +130,14 @@ void restrictChild(const RunOptions& options) {
   sigemptyset(&blocked);
   if (options.blockedSignal != 0) sigaddset(&blocked, options.blockedSignal);
   sigprocmask(SIG_SETMASK, &blocked, nullptr);
-  std::string program = std::filesystem::path(dir).parent_path() / "studrec";
+  const bool tested = options.program.empty();
+  std::string program =
+      tested ? (std::filesystem::path(dir).parent_path() / "studrec").string()
+             : options.program;
   std::vector<std::string> front = options.launcher;
 #ifdef STUDREC_EMULATOR
   // A cross build's program runs under the emulator that runs the tests.
-  front.push_back(STUDREC_EMULATOR);
+  if (tested) front.push_back(STUDREC_EMULATOR);
 #endif
   std::vector<char*> argv;
   argv.reserve(front.size() + options.args.size() + 2);
@@ -442,11 +445,12 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options) {
   close(outPipe[0]);
   close(errPipe[0]);
   reap(pid, deadline, result);
-  result.err = errorLines(result.err);
+  if (options.program.empty()) result.err = errorLines(result.err);
   return result;
 }
 
-Running::Running(const TempDir& dir, const RunOptions& options) {
+Running::Running(const TempDir& dir, const RunOptions& options)
+    : tested_(options.program.empty()) {
   std::filesystem::path root = std::filesystem::path(dir.path()).parent_path();
   outPath_ = root / "out";
   errPath_ = root / "err";
@@ -523,7 +527,8 @@ RunResult Running::finish(std::chrono::milliseconds timeout) {
     return content.str();
   };
   result.out = slurp(outPath_);
-  result.err = errorLines(slurp(errPath_));
+  result.err = slurp(errPath_);
+  if (tested_) result.err = errorLines(result.err);
   return result;
 }
 

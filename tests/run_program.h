@@ -29,6 +29,10 @@ struct RunOptions {
   // A command and its arguments that run the program (given as the next
   // argument), such as a tracer; empty to run it directly.
   std::vector<std::string> launcher;
+  // Where not empty, a program of this machine to run instead of the
+  // tested one: as it is, without the emulator, and with its standard
+  // error kept as it wrote it.
+  std::string program;
   Stdout to = Stdout::pipe;
   // Where not empty, a file in the run's folder that standard output, or
   // standard error, goes to instead, as a shell's > or 2> sends it: emptied
@@ -100,8 +104,8 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options);
 // What the program wrote to standard error, with its lines ending in LF as
 // a POSIX program ends them: a Windows program's C runtime ends them with
 // CR LF. A line feed there without its CR is left as the two characters
-// `\n`, so that it shows in a comparison. RunResult::err has been through
-// it.
+// `\n`, so that it shows in a comparison. RunResult::err of the tested
+// program has been through it.
 std::string errorLines(std::string written);
 
 // The status the program's parent sees when `signal` ends it: 128 plus
@@ -121,9 +125,10 @@ bool emulatorSeesOwnMounts();
 // The program with standard input from a pipe that the test writes as the
 // run goes on, so that the input may be larger than memory and the program
 // may be signalled part-way. Its output collects in files, so it never waits
-// on the test to read it. Takes args, the launcher, unprivileged, the
-// limits, core dumps and the ignored signal from the options; the input is sent
-// with send(), or read from options.inputPath when that is set.
+// on the test to read it. Takes args, the launcher, the program,
+// unprivileged, the limits, core dumps and the ignored signal from the
+// options; the input is sent with send(), or read from options.inputPath
+// when that is set.
 class Running {
  public:
   Running(const TempDir& dir, const RunOptions& options);
@@ -150,6 +155,8 @@ class Running {
 
  private:
   std::string outPath_, errPath_;
+  // Whether the program is the tested one, not RunOptions::program.
+  bool tested_;
   int input_ = -1;
   pid_t pid_ = -1;
 };

@@ -140,4 +140,11 @@ function(studrec_program_tests)
       Fault.SignalMaskWhileALineWaitsForRoom
     UNFIT_ON_WINDOWS ${fault_unfit_on_windows}
     PROPERTIES LABELS fault TIMEOUT 900)
+  # The program built elsewhere and this machine's, from the same sources,
+  # in one folder: each build's own tests meet only runs of itself.
+  if(STUDREC_TESTED_PROGRAM)
+    studrec_program_test(studrec_both_builds_tests tests/both_builds_test.cc)
+    target_compile_definitions(studrec_both_builds_tests PRIVATE
+      STUDREC_HOST_PATH="$<TARGET_FILE:studrec>")
+  endif()
 endfunction()

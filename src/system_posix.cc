@@ -1,12 +1,12 @@
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -98,9 +98,22 @@ bool namesFile(const char* path, Handle handle) {
          (named.st_dev == open.st_dev && named.st_ino == open.st_ino);
 }
 
+// A record lock on the byte at 2^63 - 2, the one the Windows build locks:
+// wine takes a Windows program's lock as a POSIX record lock on the same
+// bytes, so a run of either build refuses a run of the other in one
+// folder. The lock belongs to the open file, not to the process, so that
+// a second opening in the same process is refused too. Past any data, it
+// keeps out only a second run, never a program that reads or writes the
+// records. A lock held elsewhere fails with EAGAIN or EACCES, as POSIX
+// lets a system say.
 int lock(Handle handle) {
-  if (::flock(fd(handle), LOCK_EX | LOCK_NB) == 0) return 0;
-  return errno;
+  struct flock farByte {};
+  farByte.l_type = F_WRLCK;
+  farByte.l_whence = SEEK_SET;
+  farByte.l_start = static_cast<off_t>((std::uint64_t{1} << 63) - 2);
+  farByte.l_len = 1;
+  if (::fcntl(fd(handle), F_OFD_SETLK, &farByte) == 0) return 0;
+  return errno == EAGAIN || errno == EACCES ? EWOULDBLOCK : errno;
 }
 
 bool sameFile(Handle a, Handle b) {

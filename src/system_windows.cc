@@ -263,6 +263,7 @@ bool namesFile(const char* path, Handle handle) {
 // One byte at an offset that no file reaches: Windows locks keep other
 // handles from the bytes they cover, and this one keeps out only a second
 // run, as an advisory lock does, not a program that reads the records.
+// The POSIX build locks the same byte, so that under wine the two meet.
 int lock(Handle handle) {
   OVERLAPPED farByte{};
   farByte.Offset = 0xfffffffe;

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -421,13 +421,14 @@ TEST(Program, SyncsTheFileOnceAndCutsNothing) {
   const std::string trace = dir.file("../trace");
   RunResult r = runProgram(
       dir, {.input = input,
-            .launcher = traced(trace, "fdatasync,fsync,ftruncate,flock")});
+            .launcher = traced(trace, "fdatasync,fsync,ftruncate,fcntl", "",
+                               dir.file("store.dat"))});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.read("store.dat"), file);
   // The file's descriptor is whichever the system gave.
   std::vector<std::string> calls = tracedCalls(trace);
   for (std::string& call : calls) call = call.substr(0, call.find('('));
-  const std::vector<std::string> expected = {"flock", "ftruncate", "fdatasync"};
+  const std::vector<std::string> expected = {"fcntl", "ftruncate", "fdatasync"};
   EXPECT_EQ(calls, expected);
 }
 
@@ -478,11 +479,12 @@ TEST(Program, AWriteThatTakesNothingFails) {
 }
 
 // Calls on store.dat that fail, made to fail for real by strace's fault
-// injection: where the file system has no locks the run goes on; a file
-// that cannot be emptied is reported before anything is asked; a close
-// that fails fails the run. Of two failures the message names the first,
-// and it tells of a cut back only where part of a line went out. A device
-// whose flags cannot be read or set is reported before anything is asked.
+// injection: where the file system has no locks the run goes on; a lock
+// held elsewhere refuses the run, however the system says so; a file that
+// cannot be emptied is reported before anything is asked; a close that
+// fails fails the run. Of two failures the message names the first, and it
+// tells of a cut back only where part of a line went out. A device whose
+// flags cannot be read or set is reported before anything is asked.
 TEST(Program, CopesWithFileCallsThatFail) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   const std::string input = "1\na\nf\n1\n2\n";
@@ -505,8 +507,11 @@ TEST(Program, CopesWithFileCallsThatFail) {
     // "<missing>", instead of a file that holds "kept".
     std::string linkTo{};
   } cases[] = {
-      {"no locks", "flock", "flock:error=ENOLCK", false, prompts(1), file, 0,
+      {"no locks", "fcntl", "fcntl:error=ENOLCK", true, prompts(1), file, 0,
        ""},
+      {"a lock held elsewhere, said as EACCES", "fcntl", "fcntl:error=EACCES",
+       true, "", "kept", 1,
+       "studrec: cannot open store.dat: in use by another run\n"},
       {"emptying fails", "ftruncate", "ftruncate:error=EIO:when=1", false, "",
        "kept", 1, "studrec: cannot open store.dat: Input/output error\n"},
       {"closing fails", "close", "close:error=EIO", true, prompts(1), file, 1,
@@ -1196,15 +1201,21 @@ class EndlessInput {
   int fd_ = -1;
 };
 
-// Whether store.dat's lock comes free within ten seconds: the program that
-// held it has ended.
+// Whether store.dat's lock, a record lock on its byte at 2^63 - 2, comes
+// free within ten seconds: the program that held it has ended.
 bool lockComesFree(const TempDir& dir) {
   int fd = open(dir.file("store.dat").c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool free = false;
-  while (!(free = flock(fd, LOCK_EX | LOCK_NB) == 0) &&
-         std::chrono::steady_clock::now() < deadline) {
+  for (;;) {
+    struct flock held {};
+    held.l_type = F_WRLCK;
+    held.l_whence = SEEK_SET;
+    held.l_start = static_cast<off_t>((std::uint64_t{1} << 63) - 2);
+    held.l_len = 1;
+    free = fcntl(fd, F_OFD_GETLK, &held) == 0 && held.l_type == F_UNLCK;
+    if (free || std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   close(fd);

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1201,25 +1200,17 @@ class EndlessInput {
   int fd_ = -1;
 };
 
-// Whether store.dat's lock, a record lock on its byte at 2^63 - 2, comes
-// free within ten seconds: the program that held it has ended.
+// Whether store.dat's lock comes free within ten seconds: the program that
+// held it has ended.
 bool lockComesFree(const TempDir& dir) {
-  int fd = open(dir.file("store.dat").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const std::string path = dir.file("store.dat");
+  if (!std::filesystem::exists(path)) return false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  bool free = false;
-  for (;;) {
-    struct flock held {};
-    held.l_type = F_WRLCK;
-    held.l_whence = SEEK_SET;
-    held.l_start = static_cast<off_t>((std::uint64_t{1} << 63) - 2);
-    held.l_len = 1;
-    free = fcntl(fd, F_OFD_GETLK, &held) == 0 && held.l_type == F_UNLCK;
-    if (free || std::chrono::steady_clock::now() >= deadline) break;
+  while (lockHeld(path)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  close(fd);
-  return free;
+  return true;
 }
 
 // A test process that is killed takes its run with it, also one that runs

@@ -13,10 +13,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -237,7 +239,76 @@ bool runQuietly(std::vector<std::string> argv) {
 }
 #endif
 
+// Now and then wine fails to start a program at all: it ends with status
+// 1 before the program runs, so not a byte is written and store.dat is as
+// it was. Such a start of the tested program is made again, at most
+// twice, with a line on the test's standard error; any other end stands.
+#ifdef STUDREC_WINDOWS_PROGRAM
+constexpr bool kUnderWine = true;
+#else
+constexpr bool kUnderWine = false;
+#endif
+constexpr int kStarts = 3;
+
+void sayStartingAgain() {
+  std::cerr << "wine did not start studrec.exe: starting it again\n";
+}
+
+// What a run may have done to a file: made it, replaced it, written it.
+struct FileState {
+  bool there = false;
+  ino_t inode = 0;
+  off_t size = 0;
+  long changed = 0, changedNs = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState stateOf(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return {};
+  return {true, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+// For Running: waits until the run at `pid` shows that the program runs
+// (a byte in its output files, store.dat locked or not as it was) or
+// ends, for at most 20 s. True when it ended as a start that wine failed;
+// it is left to be reaped.
+bool startFailed(pid_t pid, const std::string& outPath,
+                 const std::string& errPath, const std::string& store,
+                 const FileState& before) {
+  auto runs = [&] {
+    return stateOf(outPath).size != 0 || stateOf(errPath).size != 0 ||
+           stateOf(store) != before || lockHeld(store);
+  };
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < deadline) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info,
+               WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid) {
+      return info.si_code == CLD_EXITED && info.si_status == 1 && !runs();
+    }
+    if (runs()) return false;
+    usleep(1000);
+  }
+  return false;
+}
+
 }  // namespace
+
+bool lockHeld(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct flock held {};
+  held.l_type = F_WRLCK;
+  held.l_whence = SEEK_SET;
+  held.l_start = static_cast<off_t>((std::uint64_t{1} << 63) - 2);
+  held.l_len = 1;
+  const bool locked =
+      fcntl(fd, F_OFD_GETLK, &held) == 0 && held.l_type != F_UNLCK;
+  close(fd);
+  return locked;
+}
 
 std::string errorLines(std::string written) {
 #ifdef STUDREC_WINDOWS_PROGRAM
@@ -348,7 +419,10 @@ void TempDir::write(const std::string& name, const std::string& content) const {
   std::ofstream(file(name), std::ios::binary) << content;
 }
 
-RunResult runProgram(const TempDir& dir, const RunOptions& options) {
+namespace {
+
+// One start of the program, for runProgram().
+RunResult runOnce(const TempDir& dir, const RunOptions& options) {
   std::string inputPath =
       std::filesystem::path(dir.path()).parent_path() / "input";
   if (!options.inputPath.empty()) {
@@ -449,8 +523,39 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options) {
   return result;
 }
 
+}  // namespace
+
+RunResult runProgram(const TempDir& dir, const RunOptions& options) {
+  const std::string store = dir.file("store.dat");
+  for (int start = 1;; ++start) {
+    const FileState before = stateOf(store);
+    RunResult result = runOnce(dir, options);
+    if (!kUnderWine || !options.program.empty() || start == kStarts ||
+        result.status != 1 || !result.out.empty() || !result.err.empty() ||
+        stateOf(store) != before) {
+      return result;
+    }
+    sayStartingAgain();
+  }
+}
+
 Running::Running(const TempDir& dir, const RunOptions& options)
     : tested_(options.program.empty()) {
+  const std::string store = dir.file("store.dat");
+  for (int start = 1;; ++start) {
+    const FileState before = stateOf(store);
+    launch(dir, options);
+    if (!kUnderWine || !tested_ || start == kStarts ||
+        !startFailed(pid_, outPath_, errPath_, store, before)) {
+      return;
+    }
+    closeInput();
+    waitpid(pid_, nullptr, 0);
+    sayStartingAgain();
+  }
+}
+
+void Running::launch(const TempDir& dir, const RunOptions& options) {
   std::filesystem::path root = std::filesystem::path(dir.path()).parent_path();
   outPath_ = root / "out";
   errPath_ = root / "err";

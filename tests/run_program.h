@@ -3,6 +3,9 @@
 // by a timeout. A run can also be fed as it goes and signalled (Running).
 // A run that times out or is given up is killed with all that it started,
 // and the process that a test starts is killed when the test process ends.
+// A Windows program that wine failed to start at all (status 1, not a byte
+// written, store.dat as it was) is started again, with a line on standard
+// error that says so.
 #ifndef STUDREC_TESTS_RUN_PROGRAM_H_
 #define STUDREC_TESTS_RUN_PROGRAM_H_
 
@@ -101,6 +104,10 @@ class TempDir {
 
 RunResult runProgram(const TempDir& dir, const RunOptions& options);
 
+// Whether a run holds the lock on the file at `path`, a record lock on its
+// byte at 2^63 - 2; false where there is no such file.
+bool lockHeld(const std::string& path);
+
 // What the program wrote to standard error, with its lines ending in LF as
 // a POSIX program ends them: a Windows program's C runtime ends them with
 // CR LF. A line feed there without its CR is left as the two characters
@@ -154,6 +161,9 @@ class Running {
       std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
  private:
+  // One start of the program.
+  void launch(const TempDir& dir, const RunOptions& options);
+
   std::string outPath_, errPath_;
   // Whether the program is the tested one, not RunOptions::program.
   bool tested_;

@@ -57,7 +57,7 @@ std::uint32_t normalBits(std::uint64_t m, int exp2) {
 // is 0 when !sticky and else some value strictly between 0 and 1. The result
 // must be normal; sticky is only allowed when q has more than 24 bits.
 std::uint32_t roundedBits(std::uint64_t q, bool sticky, int exp2) {
-  int width = std::bit_width(q);
+  int width = static_cast<int>(std::bit_width(q));
   if (width <= 24) return normalBits(q << (24 - width), exp2 - (24 - width));
   int drop = width - 24;
   std::uint64_t rest = q & ((std::uint64_t{1} << drop) - 1);
@@ -240,8 +240,10 @@ FloatParse parseNumber(std::string_view text) {
     return {0.0f, NumberError::tooManyDigits};
   }
 
+  // A mantissa digit's value, as Decimal holds one.
   auto digitAt = [&](std::size_t j) {
-    return text[j < intCount ? intBegin + j : fracBegin + (j - intCount)] - '0';
+    return static_cast<std::uint8_t>(
+        text[j < intCount ? intBegin + j : fracBegin + (j - intCount)] - '0');
   };
   std::size_t lead = 0;
   while (lead < mantissaCount && digitAt(lead) == 0) ++lead;
@@ -267,7 +269,7 @@ FloatParse parseNumber(std::string_view text) {
     // Short answers, which are nearly all of them: exact in 64 bits and
     // always within the normal range.
     std::uint64_t m = 0;
-    for (int j = 0; j < n; ++j) m = m * 10 + digitAt(lead + j);
+    for (std::size_t j = lead; j <= last; ++j) m = m * 10 + digitAt(j);
     if (scale >= 0 &&
         m <= std::numeric_limits<std::uint64_t>::max() / kPow10[scale]) {
       return {withSign(roundedBits(m * kPow10[scale], false, 0), negative),
@@ -289,8 +291,6 @@ FloatParse parseNumber(std::string_view text) {
   Decimal dec;
   dec.n = n;
   dec.point = static_cast<int>(point);
-  for (int j = 0; j < n; ++j) {
-    dec.d[j] = static_cast<std::uint8_t>(digitAt(lead + j));
-  }
+  for (std::size_t j = lead; j <= last; ++j) dec.d[j - lead] = digitAt(j);
   return {withSign(decimalBits(dec), negative), NumberError::none};
 }

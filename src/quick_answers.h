@@ -44,6 +44,12 @@ namespace quick_answers {
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The value of the digit `c`, for the sums below: unsigned, since a long run
+// of digits may wrap them before its length leaves it to the general readers.
+inline std::uint32_t digitValue(char c) {
+  return static_cast<std::uint32_t>(c) - '0';
+}
+
 // Blank, or tab, line feed, vertical tab, form feed and carriage return,
 // which follow each other in the code.
 inline bool isSpace(char c) {
@@ -74,6 +80,7 @@ inline constexpr float kPow10[8] = {1e0f, 1e1f, 1e2f, 1e3f,
 }  // namespace quick_answers
 
 inline QuickParse<std::int32_t> quickInteger(std::string_view input) {
+  using quick_answers::digitValue;
   using quick_answers::isDigit;
   const char* const end = input.data() + input.size();
   bool negative = false;
@@ -88,7 +95,7 @@ inline QuickParse<std::int32_t> quickInteger(std::string_view input) {
   }
   const char* const first = p;
   std::uint32_t value = 0;
-  for (; p != end && isDigit(*p); ++p) value = value * 10 + (*p - '0');
+  for (; p != end && isDigit(*p); ++p) value = value * 10 + digitValue(*p);
   // Nine digits are below 10^9 and so fit without a range check. A sign
   // followed by white space is left to the scan, which skips it.
   if (p == first || p - first > 9 || p == end) return {};
@@ -98,6 +105,7 @@ inline QuickParse<std::int32_t> quickInteger(std::string_view input) {
 }
 
 inline QuickParse<float> quickNumber(std::string_view input) {
+  using quick_answers::digitValue;
   using quick_answers::isDigit;
   const char* const end = input.data() + input.size();
   bool negative = false;
@@ -107,20 +115,21 @@ inline QuickParse<float> quickNumber(std::string_view input) {
   // it the same.
   if (end - p > 5 && isDigit(p[0]) && isDigit(p[1]) && p[2] == '.' &&
       isDigit(p[3]) && isDigit(p[4]) && !quick_answers::continuesNumber(p[5])) {
-    std::uint32_t whole = (p[0] - '0') * 10 + (p[1] - '0');
-    std::uint32_t digits = whole * 100 + (p[3] - '0') * 10 + (p[4] - '0');
+    std::uint32_t whole = digitValue(p[0]) * 10 + digitValue(p[1]);
+    std::uint32_t digits =
+        whole * 100 + digitValue(p[3]) * 10 + digitValue(p[4]);
     float magnitude = static_cast<float>(digits) / quick_answers::kPow10[2];
     return {negative ? -magnitude : magnitude,
             static_cast<std::size_t>(p + 5 - input.data())};
   }
   std::uint32_t digits = 0;
   const char* const first = p;
-  for (; p != end && isDigit(*p); ++p) digits = digits * 10 + (*p - '0');
+  for (; p != end && isDigit(*p); ++p) digits = digits * 10 + digitValue(*p);
   std::ptrdiff_t count = p - first;
   std::ptrdiff_t fraction = 0;
   if (p != end && *p == '.') {
     const char* const fractionStart = ++p;
-    for (; p != end && isDigit(*p); ++p) digits = digits * 10 + (*p - '0');
+    for (; p != end && isDigit(*p); ++p) digits = digits * 10 + digitValue(*p);
     fraction = p - fractionStart;
   }
   count += fraction;

@@ -42,11 +42,12 @@ bool TextInput::refill() {
       ended_ = true;
       break;
     }
-    auto* end = static_cast<char*>(std::memchr(buffer_, kCtrlZ, n));
+    auto* end = static_cast<char*>(std::memchr(buffer_, kCtrlZ, read.size));
     if (end == nullptr) end = buffer_ + n;
     // Most reads hold no carriage return; memchr tells so at a fraction of
     // the cost of moving every byte.
-    char* cr = static_cast<char*>(std::memchr(buffer_, '\r', end - buffer_));
+    char* cr = static_cast<char*>(
+        std::memchr(buffer_, '\r', static_cast<std::size_t>(end - buffer_)));
     if (cr != nullptr) end = std::remove(cr, end, '\r');
     size_ = static_cast<std::size_t>(end - buffer_);
     // A read of only carriage returns, or of carriage returns before a byte

@@ -57,7 +57,8 @@ void TextOutput::writeLine(std::span<const std::string_view> pieces) {
   const auto end = parts.end();
   while (next != end && good()) {
     sys::Transfer t = sys::writeGathered(
-        handle_, std::span<const std::string_view>(&*next, end - next));
+        handle_, std::span<const std::string_view>(
+                     &*next, static_cast<std::size_t>(end - next)));
     if (t.error != 0 || t.size == 0) {
       failedWrite(t.error);
       continue;
@@ -130,7 +131,9 @@ void TextOutput::wrote(const char* data, std::size_t size, bool lineFeeds) {
   if (keeper_ == nullptr || !lineFeeds) return;
   const char* lineEnd = data + size;
   while (lineEnd != data && lineEnd[-1] != '\n') --lineEnd;
-  if (lineEnd != data) whole_ = written_ - (data + size - lineEnd);
+  if (lineEnd != data) {
+    whole_ = written_ - static_cast<std::size_t>(data + size - lineEnd);
+  }
 }
 
 void TextOutput::fail(int error) {

@@ -21,3 +21,12 @@ endif()
 add_library(studrec_warnings INTERFACE)
 target_compile_options(studrec_warnings INTERFACE -Wall -Wextra -Wpedantic
   $<$<BOOL:${studrec_werror}>:-Werror>)
+
+# studrec_program_warnings: the program's own code (studrec_core and the
+# program) is held to more. A conversion that may change a value, or a sign,
+# and a name that hides another must say so in the code. Tests, fuzz
+# targets, references and benchmarks keep the warnings above.
+add_library(studrec_program_warnings INTERFACE)
+target_link_libraries(studrec_program_warnings INTERFACE studrec_warnings)
+target_compile_options(studrec_program_warnings INTERFACE -Wshadow
+  -Wconversion -Wsign-conversion)

@@ -5,19 +5,13 @@
 #include <new>
 #include <vector>
 
+#include "char_classes.h"
 #include "number_parse.h"
 #include "system.h"
 #include "text_input.h"
 #include "text_output.h"
 
 namespace {
-
-bool isSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 const char* describe(NumberError error) {
   switch (error) {
@@ -157,6 +151,8 @@ template bool Console::readScanned(std::string_view, Token,
 
 std::string_view Console::scan(Token kind, TokenSpace& space,
                                SpaceAfterSign& skipped) {
+  using char_classes::isDigit;
+  using char_classes::isSpace;
   std::size_t size = 0;
   int digits = 0;
   // A cursor of its own over the buffered input, so that the loops below
@@ -173,19 +169,23 @@ std::string_view Console::scan(Token kind, TokenSpace& space,
     }
     return static_cast<unsigned char>(ahead[next]);
   };
+  // What peek() gave, as the character classes take it: kEnd becomes byte
+  // 0xff, which is in none of them.
+  auto character = [](int c) { return static_cast<char>(c); };
   auto take = [&](int c) {
     space[size++] = static_cast<char>(c);
     ++next;
   };
   auto takeDigits = [&] {
     // One digit past the limit is enough to tell that there are too many.
-    for (int c = peek(); isDigit(c) && digits <= kMaxDigits; c = peek()) {
+    for (int c = peek(); isDigit(character(c)) && digits <= kMaxDigits;
+         c = peek()) {
       take(c);
       ++digits;
     }
   };
   auto skipSpace = [&] {
-    while (isSpace(peek())) ++next;
+    while (isSpace(character(peek()))) ++next;
   };
   auto takeIf = [&](char a, char b) {
     int c = peek();
@@ -196,7 +196,7 @@ std::string_view Console::scan(Token kind, TokenSpace& space,
 
   skipSpace();
   if (takeIf('+', '-')) {
-    for (int c = peek(); isSpace(c); c = peek()) {
+    for (int c = peek(); isSpace(character(c)); c = peek()) {
       if (skipped.size < skipped.bytes.size()) {
         skipped.bytes[skipped.size++] = static_cast<char>(c);
       }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "char_classes.h"
+
 namespace {
 
 // The bits below are those of an IEEE 754 single-precision float.
@@ -39,10 +41,8 @@ constexpr std::uint64_t kPow10[20] = {1u,
                                       1000000000000000000u,
                                       10000000000000000000u};
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 std::size_t skipDigits(std::string_view text, std::size_t i) {
-  while (i < text.size() && isDigit(text[i])) ++i;
+  while (i < text.size() && char_classes::isDigit(text[i])) ++i;
   return i;
 }
 

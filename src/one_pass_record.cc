@@ -32,6 +32,8 @@ std::uint64_t nonZeroBytes(std::uint64_t word) {
   return (((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
 }
 
+// Each byte of `word` as char_classes::upperCased() gives it, the one
+// place for the rule: a to z upper-cased, every other byte as it is.
 std::uint64_t upperCased(std::uint64_t word) {
   std::uint64_t low = word & ~kHighBits;
   // High bits set where a byte's low seven bits reach 'a', and where they
@@ -126,7 +128,8 @@ bool copyBufferedRecord(Console& console, TextOutput& file) {
         // The name's line feed, the sex letter and the character dropped
         // after it.
         if (at == std::string_view::npos || in.size() - at < 3) return nullptr;
-        // Only 'f' and 'F' are 'F' with bit 5 cleared, and so for 'm'.
+        // Only 'f' and 'F' are 'F' with bit 5 cleared, and so for 'm': the
+        // letters that char_classes::upperCased() makes 'F' and 'M'.
         char sex = static_cast<char>(in[at + 1] & ~0x20);
         if (sex != 'F' && sex != 'M') return nullptr;
         std::memset(line + at, ' ', kNameWidth);

@@ -34,6 +34,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "char_classes.h"
+
 template <typename Value>
 struct QuickParse {
   Value value;
@@ -42,24 +44,18 @@ struct QuickParse {
 
 namespace quick_answers {
 
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The value of the digit `c`, for the sums below: unsigned, since a long run
 // of digits may wrap them before its length leaves it to the general readers.
 inline std::uint32_t digitValue(char c) {
   return static_cast<std::uint32_t>(c) - '0';
 }
 
-// Blank, or tab, line feed, vertical tab, form feed and carriage return,
-// which follow each other in the code.
-inline bool isSpace(char c) {
-  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
-}
-
 // Where an answer's white space and sign end; nullptr when the input runs
 // out first. Most answers start with a digit, which is tested first.
 inline const char* skipSpaceAndSign(const char* p, const char* end,
                                     bool& negative) {
+  using char_classes::isDigit;
+  using char_classes::isSpace;
   if (p != end && isDigit(*p)) return p;
   while (p != end && isSpace(*p)) ++p;
   if (p == end) return nullptr;
@@ -70,7 +66,7 @@ inline const char* skipSpaceAndSign(const char* p, const char* end,
 
 // Whether the general scan of a number goes on at `c`.
 inline bool continuesNumber(char c) {
-  return isDigit(c) || c == '.' || c == 'e' || c == 'E';
+  return char_classes::isDigit(c) || c == '.' || c == 'e' || c == 'E';
 }
 
 // Exact as floats: 10^7 = 2^7 * 5^7 with 5^7 < 2^24.
@@ -80,8 +76,8 @@ inline constexpr float kPow10[8] = {1e0f, 1e1f, 1e2f, 1e3f,
 }  // namespace quick_answers
 
 inline QuickParse<std::int32_t> quickInteger(std::string_view input) {
+  using char_classes::isDigit;
   using quick_answers::digitValue;
-  using quick_answers::isDigit;
   const char* const end = input.data() + input.size();
   bool negative = false;
   const char* p = quick_answers::skipSpaceAndSign(input.data(), end, negative);
@@ -105,8 +101,8 @@ inline QuickParse<std::int32_t> quickInteger(std::string_view input) {
 }
 
 inline QuickParse<float> quickNumber(std::string_view input) {
+  using char_classes::isDigit;
   using quick_answers::digitValue;
-  using quick_answers::isDigit;
   const char* const end = input.data() + input.size();
   bool negative = false;
   const char* p = quick_answers::skipSpaceAndSign(input.data(), end, negative);
@@ -149,7 +145,7 @@ inline QuickParse<float> quickNumber(std::string_view input) {
 }
 
 inline QuickParse<char*> quickWeightText(std::string_view input, char* out) {
-  using quick_answers::isDigit;
+  using char_classes::isDigit;
   // The longest form and the character after it, so that no step below
   // needs to look for the end of the input.
   if (input.size() < 7) return {};
@@ -178,7 +174,7 @@ inline QuickParse<char*> quickWeightText(std::string_view input, char* out) {
 }
 
 inline QuickParse<char*> quickAgeText(std::string_view input, char* out) {
-  using quick_answers::isDigit;
+  using char_classes::isDigit;
   if (input.size() < 3 || !isDigit(input[0])) return {};
   out[0] = input[0];
   if (!isDigit(input[1])) return {out + 1, 1};

@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "char_classes.h"
 #include "console.h"
 #include "dialogue_texts.h"
 #include "record_line.h"
 #include "text_output.h"
-
-namespace {
-
-char upperLetter(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
-}  // namespace
 
 bool Studrec::readFromConsole(Console& console) {
   using namespace dialogue_texts;
@@ -23,7 +18,7 @@ bool Studrec::readFromConsole(Console& console) {
     console.sayExpanded(kSexPrompt.view());
     if (!console.readChar("sex", sex)) return false;
     console.dropChar();
-    sex = upperLetter(sex);
+    sex = char_classes::upperCased(sex);
     if (sex == 'F' || sex == 'M') break;
     console.sayExpanded(kSexAgain.view());
   }
@@ -57,5 +52,6 @@ void Studrec::writeRecord(TextOutput& stream) const {
 void upperCase(std::string& text) {
   std::size_t end = std::min(text.find('\0'), text.size());
   char* letters = text.data();
-  for (std::size_t i = 0; i < end; ++i) letters[i] = upperLetter(letters[i]);
+  using char_classes::upperCased;
+  for (std::size_t i = 0; i < end; ++i) letters[i] = upperCased(letters[i]);
 }

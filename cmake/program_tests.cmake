@@ -1,9 +1,9 @@
 # studrec_program_test(name source [UNFIT_UNDER_EMULATOR pattern...]
 #                      [UNFIT_ON_WINDOWS pattern...] [PROPERTIES ...]): a
-# test binary that runs the built program (tests/run_program.cc). Under an
-# emulator the tests that the first patterns (of a GoogleTest filter) name
-# are listed but disabled, so ctest reports them as not run; so are those
-# the second name when the program is a Windows one.
+# test binary that runs the built program (tests/support/run_program.cc).
+# Under an emulator the tests that the first patterns (of a GoogleTest
+# filter) name are listed but disabled, so ctest reports them as not run;
+# so are those the second name when the program is a Windows one.
 #
 # The program is this build's studrec, or in a build of the program tests
 # alone, STUDREC_TESTED_PROGRAM: a program built elsewhere, for
@@ -37,8 +37,9 @@ endif()
 
 function(studrec_program_test name source)
   # Each ends when the ctest that runs it ends, as every test program does.
-  add_executable(${name} ${source} tests/run_program.cc
-    src/test_process_posix.cc)
+  add_executable(${name} ${source} tests/support/run_program.cc
+    tests/support/process_posix.cc)
+  target_include_directories(${name} PRIVATE tests)
   target_link_libraries(${name} PRIVATE studrec_warnings GTest::gtest_main)
   if(NOT studrec_forkpty_in_libc)
     target_link_libraries(${name} PRIVATE util)

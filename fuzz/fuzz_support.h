@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/streams.h"
 #include "system.h"
-#include "test_streams.h"
 
 #define FUZZ_CHECK(condition, ...)                              \
   do {                                                          \

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "gtest/gtest.h"
-#include "test_streams.h"
+#include "support/streams.h"
 #include "text_input.h"
 #include "text_output.h"
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "deferred_signals.h"
 #include "gtest/gtest.h"
 #include "interrupt_guard.h"
+#include "support/deferred_signals.h"
 
 namespace {
 

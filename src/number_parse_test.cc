@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "quick_answers.h"
-#include "test_texts.h"
+#include "support/texts.h"
 #include "weight_format.h"
 
 namespace {

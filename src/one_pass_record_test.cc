@@ -6,7 +6,7 @@
 
 #include "gtest/gtest.h"
 #include "studrec.h"
-#include "test_dialogue.h"
+#include "support/dialogue.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "test_dialogue.h"
+#include "support/dialogue.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "gtest/gtest.h"
 #include "studrec.h"
-#include "test_texts.h"
+#include "support/texts.h"
 
 namespace {
 

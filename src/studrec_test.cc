@@ -7,9 +7,9 @@
 
 #include "console.h"
 #include "gtest/gtest.h"
-#include "test_dialogue.h"
-#include "test_streams.h"
-#include "test_texts.h"
+#include "support/dialogue.h"
+#include "support/streams.h"
+#include "support/texts.h"
 #include "text_input.h"
 #include "text_output.h"
 

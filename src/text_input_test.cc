@@ -1,7 +1,7 @@
 #include "text_input.h"
 
 #include "gtest/gtest.h"
-#include "test_streams.h"
+#include "support/streams.h"
 #include "text_output.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <numeric>
 
 #include "gtest/gtest.h"
-#include "test_streams.h"
+#include "support/streams.h"
 
 namespace {
 

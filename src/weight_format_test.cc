@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "test_texts.h"
+#include "support/texts.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace {
 

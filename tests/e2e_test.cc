@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "prompts.h"
-#include "run_program.h"
+#include "support/prompts.h"
+#include "support/run_program.h"
 
 namespace {
 

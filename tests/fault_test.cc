@@ -27,10 +27,10 @@
 #include <thread>
 #include <vector>
 
-#include "deferred_signals.h"
 #include "gtest/gtest.h"
-#include "prompts.h"
-#include "run_program.h"
+#include "support/deferred_signals.h"
+#include "support/prompts.h"
+#include "support/run_program.h"
 
 // AddressSanitizer reserves terabytes of address space, so an address-space
 // limit cannot be set on a program built with it; and it makes a gigabyte of

@@ -12,7 +12,7 @@
 
 #include "generated_answers.h"
 #include "number_parse.h"
-#include "test_texts.h"
+#include "support/texts.h"
 #include "weight_format.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "on_all_cores.h"
 #include "quick_answers.h"
 #include "reference.h"
-#include "test_texts.h"
+#include "support/texts.h"
 #include "weight_format.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "on_all_cores.h"
 #include "reference.h"
-#include "test_texts.h"
+#include "support/texts.h"
 #include "weight_format.h"
 
 int main() {

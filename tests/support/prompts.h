@@ -1,6 +1,6 @@
 // What the program writes to standard output, for the tests to compare with.
-#ifndef STUDREC_TESTS_PROMPTS_H_
-#define STUDREC_TESTS_PROMPTS_H_
+#ifndef STUDREC_TESTS_SUPPORT_PROMPTS_H_
+#define STUDREC_TESTS_SUPPORT_PROMPTS_H_
 
 #include <string>
 
@@ -16,4 +16,4 @@ inline std::string prompts(int records) {
   return out;
 }
 
-#endif  // STUDREC_TESTS_PROMPTS_H_
+#endif  // STUDREC_TESTS_SUPPORT_PROMPTS_H_

@@ -2,8 +2,8 @@
 // every signal that ends a process by default and comes from outside it.
 // Spelled out here, the standard ones by name and then each real-time
 // one, apart from the program's own rule, for the tests to compare with.
-#ifndef STUDREC_TESTS_DEFERRED_SIGNALS_H_
-#define STUDREC_TESTS_DEFERRED_SIGNALS_H_
+#ifndef STUDREC_TESTS_SUPPORT_DEFERRED_SIGNALS_H_
+#define STUDREC_TESTS_SUPPORT_DEFERRED_SIGNALS_H_
 
 #include <signal.h>
 
@@ -19,4 +19,4 @@ inline std::vector<int> deferredSignals() {
   return signals;
 }
 
-#endif  // STUDREC_TESTS_DEFERRED_SIGNALS_H_
+#endif  // STUDREC_TESTS_SUPPORT_DEFERRED_SIGNALS_H_

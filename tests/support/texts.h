@@ -1,7 +1,7 @@
 // Test support: a record made of its four fields, and a record's line and a
 // weight's text as strings, laid out by the program's own writers.
-#ifndef STUDREC_TEST_TEXTS_H_
-#define STUDREC_TEST_TEXTS_H_
+#ifndef STUDREC_TESTS_SUPPORT_TEXTS_H_
+#define STUDREC_TESTS_SUPPORT_TEXTS_H_
 
 #include <algorithm>
 #include <cstdint>
@@ -36,4 +36,4 @@ inline std::string recordLine(const Studrec& record) {
   return line;
 }
 
-#endif  // STUDREC_TEST_TEXTS_H_
+#endif  // STUDREC_TESTS_SUPPORT_TEXTS_H_

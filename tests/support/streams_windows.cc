@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "test_streams.h"
+#include "support/streams.h"
 
 namespace {
 

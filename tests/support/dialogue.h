@@ -1,14 +1,14 @@
 // Test support: a console over scripted reads, with its prompts and a file
 // each going into a packet pipe, as the tests of the dialogue drive it.
-#ifndef STUDREC_TEST_DIALOGUE_H_
-#define STUDREC_TEST_DIALOGUE_H_
+#ifndef STUDREC_TESTS_SUPPORT_DIALOGUE_H_
+#define STUDREC_TESTS_SUPPORT_DIALOGUE_H_
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "console.h"
-#include "test_streams.h"
+#include "support/streams.h"
 #include "text_input.h"
 #include "text_output.h"
 
@@ -55,4 +55,4 @@ inline std::vector<std::string> namesAcrossWords() {
   return names;
 }
 
-#endif  // STUDREC_TEST_DIALOGUE_H_
+#endif  // STUDREC_TESTS_SUPPORT_DIALOGUE_H_

@@ -3,9 +3,9 @@
 // Windows), so a test can script what each read from the system returns
 // and see what each write handed over; and handles whose reads or writes
 // all fail. The fuzz targets use it too. The system calls are in
-// test_streams_posix.cc and test_streams_windows.cc.
-#ifndef STUDREC_TEST_STREAMS_H_
-#define STUDREC_TEST_STREAMS_H_
+// streams_posix.cc and streams_windows.cc.
+#ifndef STUDREC_TESTS_SUPPORT_STREAMS_H_
+#define STUDREC_TESTS_SUPPORT_STREAMS_H_
 
 #include <string>
 #include <string_view>
@@ -92,4 +92,4 @@ class FailingHandle {
   const char* words_;
 };
 
-#endif  // STUDREC_TEST_STREAMS_H_
+#endif  // STUDREC_TESTS_SUPPORT_STREAMS_H_

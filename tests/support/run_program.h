@@ -6,8 +6,8 @@
 // A Windows program that wine failed to start at all (status 1, not a byte
 // written, store.dat as it was) is started again, with a line on standard
 // error that says so.
-#ifndef STUDREC_TESTS_RUN_PROGRAM_H_
-#define STUDREC_TESTS_RUN_PROGRAM_H_
+#ifndef STUDREC_TESTS_SUPPORT_RUN_PROGRAM_H_
+#define STUDREC_TESTS_SUPPORT_RUN_PROGRAM_H_
 
 #include <sys/types.h>
 
@@ -262,4 +262,4 @@ std::vector<std::string> traced(const std::string& trace,
 // puts first and with its arguments cut to the first.
 std::vector<std::string> tracedCalls(const std::string& trace);
 
-#endif  // STUDREC_TESTS_RUN_PROGRAM_H_
+#endif  // STUDREC_TESTS_SUPPORT_RUN_PROGRAM_H_

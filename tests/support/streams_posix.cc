@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "test_streams.h"
+#include "support/streams.h"
 
 namespace {
 

@@ -5,32 +5,32 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "studrec.h"
 #include "support/dialogue.h"
+#include "support/stored_line.h"
 
 namespace {
 
 struct CopyCase {
   std::string input;
-  std::string line;                        // empty: left to the answer readers
+  std::string line;  // with its line end; empty: left to the answer readers
   std::string after = "bob\nm\n70\n20\n";  // what the input holds next
 };
 
 // The common record is copied in one pass; any other is left as it was
 // read, with no prompt written, for the answer readers.
 TEST(CopyBufferedRecord, CopiesTheCommonRecordAndLeavesTheRest) {
-  const std::string blanks(25, ' ');
   const CopyCase cases[] = {
-      {"ann lee\nf\n65.5\n20\n", "ANN LEE" + blanks.substr(7) + "F65.5020"},
-      {"ann\nM\n0\n7\n", "ANN" + blanks.substr(3) + "M0.00 7 "},
+      {"ann lee\nf\n65.5\n20\n", storedLine("ann lee", 'f', "65.50", 20)},
+      {"ann\nM\n0\n7\n", storedLine("ann", 'M', "0.00", 7)},
       // The character after each answer is dropped, whatever it is.
-      {"Zoe\nm-999.99x99 ", "ZOE" + blanks.substr(3) + "M999.9999"},
-      {"\nF\n65.\n0\n", blanks + "F65.000 "},
-      {"abcdefg\nf\n1\n2\n", "ABCDEFG" + blanks.substr(7) + "F1.00 2 "},
-      {"abcdefgh\nf\n1\n2\n", "ABCDEFGH" + blanks.substr(8) + "F1.00 2 "},
-      {std::string(25, 'n') + "\nf\n1\n2\n", std::string(25, 'N') + "F1.00 2 "},
+      {"Zoe\nm-999.99x99 ", storedLine("Zoe", 'm', "999.99", 99)},
+      {"\nF\n65.\n0\n", storedLine("", 'F', "65.00", 0)},
+      {"abcdefg\nf\n1\n2\n", storedLine("abcdefg", 'f', "1.00", 2)},
+      {"abcdefgh\nf\n1\n2\n", storedLine("abcdefgh", 'f', "1.00", 2)},
+      {std::string(25, 'n') + "\nf\n1\n2\n",
+       storedLine(std::string(25, 'n'), 'f', "1.00", 2)},
       {std::string(255, 'n') + "\nf\n1\n2\n",
-       std::string(255, 'N') + "F1.00 2 "},
+       storedLine(std::string(255, 'n'), 'f', "1.00", 2)},
       {std::string(256, 'n') + "\nf\n1\n2\n", ""},
       {std::string("a\0b\nf\n1\n2\n", 10), ""},
       {"a\002b\nf\n1\n2\n", ""},
@@ -38,10 +38,10 @@ TEST(CopyBufferedRecord, CopiesTheCommonRecordAndLeavesTheRest) {
       {"ann\nx\n1\n2\n", ""},
       // Answers that the quick reads take but whose texts are not the
       // typed digits: read, then written.
-      {"ann\nf\n065.5\n007\n", "ANN" + blanks.substr(3) + "F65.507 "},
-      {"ann\nf\n1000\n100\n", "ANN" + blanks.substr(3) + "F1000.00100"},
-      {"ann\nf\n-5\n-5\n", "ANN" + blanks.substr(3) + "F-5.00-5"},
-      {"ann\nf\n 0.125\n +2\n", "ANN" + blanks.substr(3) + "F0.12 2 "},
+      {"ann\nf\n065.5\n007\n", storedLine("ann", 'f', "65.50", 7)},
+      {"ann\nf\n1000\n100\n", storedLine("ann", 'f', "1000.00", 100)},
+      {"ann\nf\n-5\n-5\n", storedLine("ann", 'f', "-5.00", -5)},
+      {"ann\nf\n 0.125\n +2\n", storedLine("ann", 'f', "0.12", 2)},
       // And answers that they leave to the general readers.
       {"ann\nf\n6e1\n2\n", ""},
       {"ann\nf\n12345678\n2\n", ""},
@@ -63,7 +63,7 @@ TEST(CopyBufferedRecord, CopiesTheCommonRecordAndLeavesTheRest) {
       continue;
     }
     EXPECT_EQ(d.in.held(), c.after);
-    EXPECT_EQ(d.fileWrites(), std::vector<std::string>{c.line + "\r\n"});
+    EXPECT_EQ(d.fileWrites(), std::vector<std::string>{c.line});
     EXPECT_EQ(d.prompts(), std::vector<std::string>{
                                "\r\nEnter name sex enter weight enter age "});
   }
@@ -86,10 +86,7 @@ TEST(CopyBufferedRecord, UpperCasesNamesAsUpperCaseDoes) {
   for (const std::string& name : namesAcrossWords()) {
     std::string expected = "none";
     if (name.find_first_of(std::string("\0\x02\b", 3)) == std::string::npos) {
-      expected = name;
-      upperCase(expected);
-      expected.resize(std::max<std::size_t>(name.size(), 25), ' ');
-      expected += "M70.0020\r\n";
+      expected = storedLine(name, 'm', "70.00", 20);
     }
     ASSERT_EQ(copiedLine(name + "\nm\n70\n20\n"), expected)
         << testing::PrintToString(name);

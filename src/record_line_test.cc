@@ -1,5 +1,6 @@
 #include "record_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,6 +9,15 @@
 #include "support/texts.h"
 
 namespace {
+
+// The record's line as the layout lays it out, without its line end.
+std::string recordLine(const Studrec& record) {
+  std::string line(std::max(record.name.size(), kNameWidth) + kMaxTail, '\0');
+  char* end = layOutTail(record.sex, record.weight, record.age,
+                         layOutName(record.name, line.data()));
+  line.resize(static_cast<std::size_t>(end - line.data()));
+  return line;
+}
 
 TEST(RecordLine, LaysOutTheFields) {
   struct Case {

@@ -2,12 +2,14 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "console.h"
 #include "gtest/gtest.h"
 #include "support/dialogue.h"
+#include "support/stored_line.h"
 #include "support/streams.h"
 #include "support/texts.h"
 #include "text_input.h"
@@ -65,34 +67,55 @@ TEST(WriteRecord, WritesTheLineAndItsEndInOneWrite) {
 }
 
 // A line that fits the buffer is laid out in place, a longer one goes out
-// from its pieces: both must give recordLine() in one write, across the
-// widths where a field starts to push the next one and across the name
+// from its pieces: both must give the record's line in one write, across
+// the widths where a field starts to push the next one and across the name
 // lengths where the line stops fitting.
 TEST(WriteRecord, LaysOutInPlaceTheLineOfItsPieces) {
+  struct Record {
+    Studrec record;
+    std::string weightText;
+  };
   const std::string_view names[] = {"", "A", std::string_view("N\0L", 3)};
   const std::size_t nameSizes[] = {0,   1,   24,  25,  26,  440, 450, 455,
                                    456, 460, 470, 480, 508, 509, 510, 600};
-  const float weights[] = {0.0f,     -0.0f,     5.5f,    9.99f, -9.99f,
-                           99.99f,   -99.99f,   123.45f, 1e19f, -FLT_MAX,
-                           INFINITY, -INFINITY, NAN};
+  const struct {
+    float value;
+    const char* text;
+  } weights[] = {{0.0f, "0.00"},
+                 {-0.0f, "-0.00"},
+                 {5.5f, "5.50"},
+                 {9.99f, "9.99"},
+                 {-9.99f, "-9.99"},
+                 {99.99f, "99.99"},
+                 {-99.99f, "-99.99"},
+                 {123.45f, "123.45"},
+                 {1e19f, "9999999980506447872.00"},
+                 {-FLT_MAX, "-340282346638528859810000000000000000000.00"},
+                 {INFINITY, "+INF"},
+                 {-INFINITY, "-INF"},
+                 {NAN, "+NAN"}};
   const std::int32_t ages[] = {0, 7, 9, 10, -9, -10, 100, -2147483647 - 1};
-  std::vector<Studrec> records;
-  for (std::string_view name : names)
-    records.push_back(makeRecord(std::string(name), 'F', 1.0f, 1));
+  std::vector<Record> records;
+  for (std::string_view name : names) {
+    records.push_back({makeRecord(std::string(name), 'F', 1.0f, 1), "1.00"});
+  }
   for (std::size_t size : nameSizes) {
-    for (float weight : weights) {
+    for (const auto& weight : weights) {
       for (std::int32_t age : ages) {
-        records.push_back(makeRecord(std::string(size, 'N'), 'M', weight, age));
+        records.push_back(
+            {makeRecord(std::string(size, 'N'), 'M', weight.value, age),
+             weight.text});
       }
     }
   }
-  for (const Studrec& r : records) {
-    SCOPED_TRACE(recordLine(r).substr(r.name.size()));
+  for (const Record& r : records) {
+    const Studrec& s = r.record;
+    const std::string line = storedLine(s.name, s.sex, r.weightText, s.age);
+    SCOPED_TRACE(line.substr(s.name.size()));
     PacketPipe pipe;
     TextOutput out(pipe.writeEnd());
-    r.writeRecord(out);
-    EXPECT_EQ(pipe.writes(), std::vector<std::string>{recordLine(r) + "\r\n"})
-        << r.name.size();
+    s.writeRecord(out);
+    EXPECT_EQ(pipe.writes(), std::vector<std::string>{line}) << s.name.size();
   }
 }
 
@@ -106,7 +129,11 @@ std::string readRecords(const std::vector<std::string>& reads,
   r.name.reserve(room);
   for (int i = 0; i < 3; ++i) {
     bool ok = r.readFromConsole(d.console);
-    result += recordLine(r) + (ok ? " ok\n" : " " + d.console.failure() + "\n");
+    char weight[32];
+    std::snprintf(weight, sizeof weight, "%a", static_cast<double>(r.weight));
+    result += r.name + "|" + r.sex + "|" + weight + "|" +
+              std::to_string(r.age) +
+              (ok ? " ok\n" : " " + d.console.failure() + "\n");
   }
   for (const std::string& write : d.prompts()) result += write;
   return result;
@@ -144,7 +171,8 @@ TEST(ReadFromConsole, KeepsFieldsThatNoAnswerReplaced) {
   ScriptedDialogue d({"ann\nm\n70\n20\nbob\nf\nheavy\n"});
   Studrec r;
   ASSERT_TRUE(r.readFromConsole(d.console));
-  EXPECT_EQ(recordLine(r), "ANN                      M70.0020");
+  EXPECT_EQ(r.name, "ANN");
+  EXPECT_EQ(r.sex, 'M');
   EXPECT_FALSE(r.readFromConsole(d.console));
   EXPECT_EQ(d.console.failure(),
             R"(cannot read the weight: not a number: "heavy")");

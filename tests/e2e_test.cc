@@ -22,12 +22,11 @@
 #include "gtest/gtest.h"
 #include "support/prompts.h"
 #include "support/run_program.h"
+#include "support/stored_line.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string blanks(int n) { return std::string(n, ' '); }
 
 struct Dialogue {
   const char* what;
@@ -40,53 +39,56 @@ struct Dialogue {
 
 const Dialogue kDialogues[] = {
     {"two records", "2\nAnn Lee\nf\n55.5\n30\nbob\nM\n72\n19\n", prompts(2),
-     "2\r\nANN LEE" + blanks(18) + "F55.5030\r\nBOB" + blanks(22) +
-         "M72.0019\r\n",
+     "2\r\n" + storedLine("ANN LEE", 'F', "55.50", 30) +
+         storedLine("BOB", 'M', "72.00", 19),
      0, ""},
     {"carriage returns in the answers are removed",
      "1\r\nAnn\r\nf\r\n5.5\r\n7\r\n", prompts(1),
-     "1\r\nANN" + blanks(22) + "F5.50 7 \r\n", 0, ""},
+     "1\r\n" + storedLine("ANN", 'F', "5.50", 7), 0, ""},
     {"count of zero asks nothing", "0\n", kCountPrompt, "0\r\n", 0, ""},
     {"negative count asks nothing", "-2\nAnn\n", kCountPrompt, "-2\r\n", 0, ""},
     {"count with leading zeros and empty lines before it",
      "\n \n\t002\na\nf\n1\n1\nb\nm\n2\n2\n", prompts(2),
-     "2\r\nA" + blanks(24) + "F1.00 1 \r\nB" + blanks(24) + "M2.00 2 \r\n", 0,
-     ""},
+     "2\r\n" + storedLine("A", 'F', "1.00", 1) +
+         storedLine("B", 'M', "2.00", 2),
+     0, ""},
     {"blank after the count leaves an empty first name",
      "2 \nF\n1\n2\nx\nm\n3\n4\n", prompts(2),
-     "2\r\n" + blanks(25) + "F1.00 2 \r\nX" + blanks(24) + "M3.00 4 \r\n", 0,
-     ""},
+     "2\r\n" + storedLine("", 'F', "1.00", 2) + storedLine("X", 'M', "3.00", 4),
+     0, ""},
     {"sex asked again until F or M", "1\nAl\nx\n\nqm\n-0.004\n101\n",
      kCountPrompt + "\r\nEnter name sex " + kSexAgain + "sex " + kSexAgain +
          "sex enter weight enter age ",
-     "1\r\nAL" + blanks(23) + "M-0.00101\r\n", 0, ""},
+     "1\r\n" + storedLine("AL", 'M', "-0.00", 101), 0, ""},
     {"blanks around a name stay", "1\n  Al \nm\n123.45\n-5\n", prompts(1),
-     "1\r\n  AL " + blanks(20) + "M123.45-5\r\n", 0, ""},
+     "1\r\n" + storedLine("  AL ", 'M', "123.45", -5), 0, ""},
     {"a long name is written whole",
      "1\n" + std::string(30, 'n') + "\nf\n0\n0\n", prompts(1),
-     "1\r\n" + std::string(30, 'N') + "F0.00 0 \r\n", 0, ""},
+     "1\r\n" + storedLine(std::string(30, 'n'), 'f', "0.00", 0), 0, ""},
     {"huge weights are infinite, not errors",
      "2\na\nf\n1e39\n1\nb\nm\n-1e39\n2\n", prompts(2),
-     "2\r\nA" + blanks(24) + "F+INF 1 \r\nB" + blanks(24) + "M-INF 2 \r\n", 0,
-     ""},
+     "2\r\n" + storedLine("A", 'F', "+INF", 1) +
+         storedLine("B", 'M', "-INF", 2),
+     0, ""},
     {"what follows an age is the next name",
      "2\na\nf\n50\n21 years\nm\n60\n22\n",
      kCountPrompt + kRecordPrompts +
          "\r\nEnter name sex enter weight enter age ",
-     "2\r\nA" + blanks(24) + "F50.0021\r\nYEARS" + blanks(20) + "M60.0022\r\n",
+     "2\r\n" + storedLine("A", 'F', "50.00", 21) +
+         storedLine("YEARS", 'M', "60.00", 22),
      0, ""},
     {"an age that ends the input completes the last record", "1\na\nf\n1\n2",
-     prompts(1), "1\r\nA" + blanks(24) + "F1.00 2 \r\n", 0, ""},
+     prompts(1), "1\r\n" + storedLine("A", 'F', "1.00", 2), 0, ""},
     {"'female' leaves 'male' for the weight", "1\nAnn\nfemale\n50\n20\n",
      kCountPrompt + "\r\nEnter name sex enter weight ", "1\r\n", 1,
      "studrec: record 1: cannot read the weight: not a number: \"male\"\n"},
     {"the input ends inside a record", "3\na\nf\n1\n2\nBob",
      kCountPrompt + kRecordPrompts + "\r\nEnter name sex ",
-     "3\r\nA" + blanks(24) + "F1.00 2 \r\n", 1,
+     "3\r\n" + storedLine("A", 'F', "1.00", 2), 1,
      "studrec: record 2: cannot read the sex: end of input\n"},
     {"the input ends before a name", "2\na\nm\n1\n2\n",
      kCountPrompt + kRecordPrompts + "\r\nEnter name ",
-     "2\r\nA" + blanks(24) + "M1.00 2 \r\n", 1,
+     "2\r\n" + storedLine("A", 'M', "1.00", 2), 1,
      "studrec: record 2: cannot read the name: end of input\n"},
     {"the input ends after a rejected sex", "1\na\nx",
      kCountPrompt + "\r\nEnter name sex " + kSexAgain + "sex ", "1\r\n", 1,
@@ -98,7 +100,7 @@ const Dialogue kDialogues[] = {
      "studrec: record 1: cannot read the weight: not a number: \"5e\"\n"},
     {"a weight that a unit follows", "2\na\nf\n1\n2\nb\nm\n72kg\n30\n",
      kCountPrompt + kRecordPrompts + kRecordPrompts,
-     "2\r\nA" + blanks(24) + "F1.00 2 \r\n", 1,
+     "2\r\n" + storedLine("A", 'F', "1.00", 2), 1,
      "studrec: record 2: cannot read the age: not a number: \"g\"\n"},
     // An age with neither sign nor digits, after a weight whose sign the
     // general reader took: the message quotes the age alone, whatever the
@@ -118,18 +120,18 @@ const Dialogue kDialogues[] = {
      "studrec: cannot read the number of records: too many digits: \"" +
          std::string(40, '0') + "\"...\n"},
     {"count of 5132 digits", std::string(5131, '0') + "1\na\nf\n1\n1\n",
-     prompts(1), "1\r\nA" + blanks(24) + "F1.00 1 \r\n", 0, ""},
+     prompts(1), "1\r\n" + storedLine("A", 'F', "1.00", 1), 0, ""},
     {"Ctrl+Z first in the input ends it",
      "\x1a"
      "1\na\nf\n1\n1\n",
      kCountPrompt, "", 1,
      "studrec: cannot read the number of records: end of input\n"},
     {"Ctrl+Z drops the rest of its read", "1\na\nf\n1\n2\x1a\nb\nm\n",
-     prompts(1), "1\r\nA" + blanks(24) + "F1.00 2 \r\n", 0, ""},
+     prompts(1), "1\r\n" + storedLine("A", 'F', "1.00", 2), 0, ""},
     {"Ctrl+Z first in the second read ends the input",
      "2\n" + std::string(500, 'a') + "\nf\n1.25\n2\n" + "\x1a" + "b\nm\n1\n2\n",
      kCountPrompt + kRecordPrompts + "\r\nEnter name ",
-     "2\r\n" + std::string(500, 'A') + "F1.25 2 \r\n", 1,
+     "2\r\n" + storedLine(std::string(500, 'a'), 'f', "1.25", 2), 1,
      "studrec: record 2: cannot read the name: end of input\n"},
 };
 
@@ -197,7 +199,7 @@ TEST(Program, NewFileGetsModeLessUmask) {
 // left as the shell left it.
 TEST(Program, RefusesStoreDatAsItsOwnStandardStream) {
   const std::string answers = "1\nAnn\nf\n55.5\n30\n";
-  const std::string old = "1\r\nOLD" + blanks(22) + "F55.5030\r\n";
+  const std::string old = "1\r\n" + storedLine("OLD", 'F', "55.50", 30);
   struct Case {
     const char* what;
     RunOptions options;
@@ -263,7 +265,7 @@ TEST(Program, WaitsForAnInputLeftNonBlocking) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, prompts(1));
   EXPECT_EQ(dir.read("store.dat"),
-            "1\r\nANN LEE" + blanks(18) + "F55.5030\r\n");
+            "1\r\n" + storedLine("ANN LEE", 'F', "55.50", 30));
 }
 
 // Another program removes store.dat, or puts another file in its place,
@@ -287,8 +289,8 @@ TEST(Program, ReportsAStoreDatRemovedOrReplacedDuringTheRun) {
        },
        "other\r\n"},
   };
-  const std::string first = "2\r\nANN" + blanks(22) + "F55.5030\r\n";
-  const std::string second = "BOB" + blanks(22) + "M72.0019\r\n";
+  const std::string first = "2\r\n" + storedLine("ANN", 'F', "55.50", 30);
+  const std::string second = storedLine("BOB", 'M', "72.00", 19);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -320,7 +322,8 @@ TEST(Program, WritesTheRecordsWithStandardErrorClosed) {
       runProgram(dir, {.input = "1\nAnn\nf\n55.5\n30\n", .errClosed = true});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, prompts(1));
-  EXPECT_EQ(dir.read("store.dat"), "1\r\nANN" + blanks(22) + "F55.5030\r\n");
+  EXPECT_EQ(dir.read("store.dat"),
+            "1\r\n" + storedLine("ANN", 'F', "55.50", 30));
 }
 
 TEST(Program, IgnoresArguments) {
@@ -342,7 +345,7 @@ TEST_P(FailingStandardOutput, LosesOnlyThePrompts) {
   std::string many = "2000\n", manyFile = "2000\r\n";
   for (int i = 0; i < 2000; ++i) {
     many += "Name\nm\n70.25\n40\n";
-    manyFile += "NAME" + blanks(21) + "M70.2540\r\n";
+    manyFile += storedLine("NAME", 'M', "70.25", 40);
   }
   struct Case {
     const char* what;
@@ -350,11 +353,11 @@ TEST_P(FailingStandardOutput, LosesOnlyThePrompts) {
     int status;
     std::string err;
   } cases[] = {
-      {"one record", "1\na\nf\n1\n2\n", "1\r\nA" + blanks(24) + "F1.00 2 \r\n",
-       0, ""},
+      {"one record", "1\na\nf\n1\n2\n",
+       "1\r\n" + storedLine("A", 'F', "1.00", 2), 0, ""},
       {"many records", many, manyFile, 0, ""},
       {"the input ends inside a record", "3\na\nf\n1\n2\nBob",
-       "3\r\nA" + blanks(24) + "F1.00 2 \r\n", 1,
+       "3\r\n" + storedLine("A", 'F', "1.00", 2), 1,
        "studrec: record 2: cannot read the sex: end of input\n"},
   };
   for (Stdin from : {Stdin::file, Stdin::pipe}) {
@@ -389,7 +392,7 @@ TEST(Program, ASecondRunInTheSameFolderIsRefused) {
   TempDir dir;
   Running first(dir, {});
   ASSERT_TRUE(first.send("2\nAnn\nf\n55.5\n30\n"));
-  const std::string firstLines = "2\r\nANN" + blanks(22) + "F55.5030\r\n";
+  const std::string firstLines = "2\r\n" + storedLine("ANN", 'F', "55.50", 30);
   ASSERT_TRUE(dir.waitFor("store.dat", firstLines));
 
   RunResult second = runProgram(dir, {.input = "1\nBob\nm\n72\n19\n"});
@@ -404,7 +407,7 @@ TEST(Program, ASecondRunInTheSameFolderIsRefused) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.read("store.dat"),
-            firstLines + "BOB" + blanks(22) + "M72.0019\r\n");
+            firstLines + storedLine("BOB", 'M', "72.00", 19));
 }
 
 // The file is emptied once, when it is opened, and synced once, at the end:
@@ -414,7 +417,7 @@ TEST(Program, SyncsTheFileOnceAndCutsNothing) {
   std::string input = "3\n", file = "3\r\n";
   for (int i = 0; i < 3; ++i) {
     input += "Name\nm\n70.25\n40\n";
-    file += "NAME" + blanks(21) + "M70.2540\r\n";
+    file += storedLine("NAME", 'M', "70.25", 40);
   }
   TempDir dir;
   const std::string trace = dir.file("../trace");
@@ -445,7 +448,7 @@ TEST(Program, ReportsASyncThatFailsAfterAnAnswerThatFailed) {
             "studrec: record 2: cannot read the weight: not a number: "
             "\"heavy\"\n"
             "studrec: cannot write store.dat: Input/output error\n");
-  EXPECT_EQ(dir.read("store.dat"), "2\r\nA" + blanks(24) + "F1.00 2 \r\n");
+  EXPECT_EQ(dir.read("store.dat"), "2\r\n" + storedLine("A", 'F', "1.00", 2));
 }
 
 // A write that takes nothing and gives no reason would be made again for
@@ -487,7 +490,7 @@ TEST(Program, AWriteThatTakesNothingFails) {
 TEST(Program, CopesWithFileCallsThatFail) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   const std::string input = "1\na\nf\n1\n2\n";
-  const std::string file = "1\r\nA" + blanks(24) + "F1.00 2 \r\n";
+  const std::string file = "1\r\n" + storedLine("A", 'F', "1.00", 2);
   struct Case {
     const char* what;
     // The call and the way it fails; `onStore` when only the calls on
@@ -589,7 +592,7 @@ TEST(Program, LargeOutputIsWrittenWhole) {
   std::string input = "300\n", file = "300\r\n";
   for (int i = 0; i < 300; ++i) {
     input += "Name\nm\n70.25\n40\n";
-    file += "NAME" + blanks(21) + "M70.2540\r\n";
+    file += storedLine("NAME", 'M', "70.25", 40);
   }
   for (Stdin from : {Stdin::file, Stdin::pipe}) {
     TempDir dir;
@@ -643,9 +646,11 @@ TEST(Program, ResumesALineThatAWriteEndedOneByteIntoAPiece) {
   ASSERT_GE(reader, 0);
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   const auto holds = static_cast<std::size_t>(fcntl(reader, F_GETPIPE_SZ));
-  const std::string countLine = "2\r\n", tail = "F1.00 2 \r\n";
+  const std::string countLine = "2\r\n";
+  // What follows a long name's field in each line: "F1.00 2 \r\n".
+  const std::size_t tail = storedLine("", 'f', "1.00", 2).size() - 25;
   // 4,083 and 61,439 bytes with pages of 4 KiB and a pipe of 64 KiB.
-  const std::string first(page - countLine.size() - tail.size(), 'n');
+  const std::string first(page - countLine.size() - tail, 'n');
   const std::string second(holds - page - 1, 'n');
   const std::string trace = dir.file("../trace");
   Running program(dir, {.launcher = traced(trace, "writev", "", path)});
@@ -670,8 +675,8 @@ TEST(Program, ResumesALineThatAWriteEndedOneByteIntoAPiece) {
   RunResult r = program.finish();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  std::string file = countLine + first + tail + second + tail;
-  for (char& c : file) c = c == 'n' ? 'N' : c;
+  const std::string file = countLine + storedLine(first, 'f', "1.00", 2) +
+                           storedLine(second, 'f', "1.00", 2);
   EXPECT_TRUE(got == file) << got.size() << " bytes of " << file.size();
   // The first write of the second line ended one byte into a piece, and
   // the next began with the rest of that piece.
@@ -809,14 +814,15 @@ struct Session {
 // Answers from a file or a pipe, for runs at a terminal that type nothing.
 const std::string kTwoRecords = "2\nAnn Lee\nf\n55.5\n30\nBob\nm\n72\n19\n";
 const std::string kTwoRecordsOnScreen =
-    kCountPrompt + "2\r\n" + kRecordPrompts + "ANN LEE" + blanks(18) +
-    "F55.5030\r\n" + kRecordPrompts + "BOB" + blanks(22) + "M72.0019\r\n";
+    kCountPrompt + "2\r\n" + kRecordPrompts +
+    storedLine("ANN LEE", 'F', "55.50", 30) + kRecordPrompts +
+    storedLine("BOB", 'M', "72.00", 19);
 // Thirteen records, whose prompts fill more than a buffer, then a weight
 // that is not a number.
 std::string thirteenThenHeavy(bool typed) {
   std::string text = typed ? "14\n" : "14\r\n";
   for (int i = 0; i < 13; ++i) {
-    text += typed ? "a\nf\n1\n2\n" : "A" + blanks(24) + "F1.00 2 \r\n";
+    text += typed ? "a\nf\n1\n2\n" : storedLine("A", 'F', "1.00", 2);
   }
   return typed ? text + "b\nm\nheavy\n" : text;
 }
@@ -834,7 +840,7 @@ const Session kSessions[] = {
          "sex f\nenter weight 55.5\nenter age 30\n",
      "",
      0,
-     "1\r\nANN LEE" + blanks(18) + "F55.5030\r\n"},
+     "1\r\n" + storedLine("ANN LEE", 'F', "55.50", 30)},
     // The typed line's echo ends the line: the message needs no line end
     // of its own.
     {"a count that is not a number",
@@ -860,7 +866,7 @@ const Session kSessions[] = {
          "input\n",
      "",
      1,
-     "5\r\nAL" + blanks(23) + "M80.0040\r\n"},
+     "5\r\n" + storedLine("AL", 'M', "80.00", 40)},
     // The first Ctrl+D hands over the part line, the second ends the input.
     {"Ctrl+D after typed text",
      {{kCountPrompt, "1\n"}, {"Enter name ", "Bob" + kCtrlD}, {"Bob", kCtrlD}},
@@ -885,7 +891,7 @@ const Session kSessions[] = {
                     "1^\b^Z\n2\n",
      "",
      0,
-     "1\r\nAL" + blanks(23) + "F60.0012\r\n"},
+     "1\r\n" + storedLine("AL", 'F', "60.00", 12)},
     {"a line longer than one read is taken whole",
      {{kCountPrompt, "1\n"},
       {"Enter name ", std::string(1500, 'z') + "\n"},
@@ -897,7 +903,7 @@ const Session kSessions[] = {
          "\nsex m\nenter weight 1\nenter age 1\n",
      "",
      0,
-     "1\r\n" + std::string(1500, 'Z') + "M1.00 1 \r\n"},
+     "1\r\n" + storedLine(std::string(1500, 'z'), 'm', "1.00", 1)},
     {"standard error to a pipe",
      {{kCountPrompt, "1\n"}, {"Enter name ", kCtrlD}},
      {.err = Stderr::pipe},
@@ -959,7 +965,7 @@ const Session kSessions[] = {
          "30\n",
      "",
      0,
-     "1\r\nANN LEE" + blanks(18) + "F55.5030\r\n"},
+     "1\r\n" + storedLine("ANN LEE", 'F', "55.50", 30)},
     // The terminal by another name is the same terminal.
     {"standard output to /dev/tty",
      {{kCountPrompt, kCtrlD}},
@@ -1059,8 +1065,8 @@ TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
     std::string what;
     std::vector<Step> steps;
     std::vector<std::string> calls;
-    // The first record's name field in store.dat.
-    std::string field = "ANN" + blanks(22);
+    // The first record's name.
+    std::string name = "Ann";
   };
   std::vector<Case> cases = {
       {"typed answer by answer", oneByOne("Ann"), syncedOneByOne},
@@ -1075,7 +1081,7 @@ TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
     const std::size_t name = size - 10;
     cases.push_back({"a line of " + std::to_string(size) + " bytes",
                      oneByOne(std::string(name, 'n')), syncedOneByOne,
-                     std::string(name, 'N')});
+                     std::string(name, 'n')});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1089,8 +1095,9 @@ TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
     }
     RunResult r = t.finish();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(dir.read("store.dat"), "2\r\n" + c.field + "F55.5030\r\nBOB" +
-                                         blanks(22) + "M72.0019\r\n");
+    EXPECT_EQ(dir.read("store.dat"), "2\r\n" +
+                                         storedLine(c.name, 'f', "55.50", 30) +
+                                         storedLine("Bob", 'm', "72.00", 19));
     // The loader reads the program's libraries first, and the file's
     // descriptor is whichever the system gave.
     std::vector<std::string> calls;
@@ -1149,7 +1156,7 @@ TEST(Terminal, AFailureOfStoreDatEndsTheRun) {
            "\r\nEnter name sex enter weight \nstudrec: record 2: cannot read "
            "the weight: not a number: \"heavy\"\nstudrec: cannot write "
            "store.dat: Input/output error\n",
-       "2\r\nA" + blanks(24) + "F1.00 2 \r\n"},
+       "2\r\n" + storedLine("A", 'F', "1.00", 2)},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -31,6 +31,7 @@
 #include "support/deferred_signals.h"
 #include "support/prompts.h"
 #include "support/run_program.h"
+#include "support/stored_line.h"
 
 // AddressSanitizer reserves terabytes of address space, so an address-space
 // limit cannot be set on a program built with it; and it makes a gigabyte of
@@ -71,17 +72,7 @@ struct Record {
     return name + "\n" + sex + "\n" + weight + "\n" + std::to_string(age) +
            "\n";
   }
-  std::string line() const {
-    std::string line = upper(name);
-    line.resize(std::max<std::size_t>(line.size(), 25), ' ');
-    line += static_cast<char>(sex & ~0x20);
-    line += weightText;
-    line.resize(line.size() + 5 - std::min<std::size_t>(weightText.size(), 5),
-                ' ');
-    std::string age = std::to_string(this->age);
-    line += age.size() < 2 ? age + " " : age;
-    return line + "\r\n";
-  }
+  std::string line() const { return storedLine(name, sex, weightText, age); }
 };
 
 std::size_t lineCount(const std::string& text) {
@@ -650,7 +641,7 @@ TEST_P(Signal, EndsARunThatWaitsForAnAnswer) {
 TEST_P(Signal, WaitsForALineOfManyWrites) {
   const int signalNumber = GetParam();
   const std::string name(4 * kMiB, 'p');
-  const std::string file = "1\r\n" + upper(name) + "F1.00 2 \r\n";
+  const std::string file = "1\r\n" + storedLine(name, 'f', "1.00", 2);
   TempDir dir;
   ASSERT_EQ(mkfifo(dir.file("store.dat").c_str(), 0666), 0);
   // Opened first, so that the program's open does not wait for a reader.

@@ -1,14 +1,14 @@
-// Test support: a record made of its four fields, and a record's line and a
-// weight's text as strings, laid out by the program's own writers.
+// Test support: a record made of its four fields, and a weight's text as a
+// string, as the program's own writer writes it, for the tests that check
+// that writer against references or other paths. The line a record must
+// become is stored_line.h's, made apart from the program.
 #ifndef STUDREC_TESTS_SUPPORT_TEXTS_H_
 #define STUDREC_TESTS_SUPPORT_TEXTS_H_
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
 
-#include "record_line.h"
 #include "studrec.h"
 #include "weight_format.h"
 
@@ -25,15 +25,6 @@ inline Studrec makeRecord(std::string name, char sex, float weight,
 inline std::string weightText(float weight) {
   char text[kMaxWeightText];
   return std::string(text, writeWeight(weight, text));
-}
-
-// The record's line without its line end.
-inline std::string recordLine(const Studrec& record) {
-  std::string line(std::max(record.name.size(), kNameWidth) + kMaxTail, '\0');
-  char* end = layOutTail(record.sex, record.weight, record.age,
-                         layOutName(record.name, line.data()));
-  line.resize(static_cast<std::size_t>(end - line.data()));
-  return line;
 }
 
 #endif  // STUDREC_TESTS_SUPPORT_TEXTS_H_

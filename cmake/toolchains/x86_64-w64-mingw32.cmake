@@ -18,10 +18,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 include(${CMAKE_CURRENT_LIST_DIR}/target-root.cmake)
 
+# Only the tests need wine: without it the program is still built, and a
+# build with tests stops (CMakeLists.txt), so that a release can be made on
+# a machine without wine.
 find_program(STUDREC_WINE wine NO_CMAKE_FIND_ROOT_PATH)
-if(NOT STUDREC_WINE)
-  message(FATAL_ERROR "wine not found: "
-    "apt-get install --no-install-recommends wine wine64")
+if(STUDREC_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${CMAKE_CURRENT_LIST_DIR}/wine_start.sh ${STUDREC_WINE})
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR
-  ${CMAKE_CURRENT_LIST_DIR}/wine_start.sh ${STUDREC_WINE})

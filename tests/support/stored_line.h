@@ -17,17 +17,21 @@ inline std::string storedLine(std::string_view name, char sex,
   auto upper = [](char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   };
-  auto filled = [](std::string text, std::size_t columns) {
-    if (text.size() < columns) text.append(columns - text.size(), ' ');
-    return text;
+  std::string line;
+  auto field = [&line](std::string_view text, std::size_t columns) {
+    line += text;
+    if (text.size() < columns) line.append(columns - text.size(), ' ');
   };
-  std::string field(name);
-  for (char& c : field) {
+  std::string upperName(name);
+  for (char& c : upperName) {
     if (c == '\0') break;
     c = upper(c);
   }
-  return filled(field, 25) + upper(sex) + filled(std::string(weightText), 5) +
-         filled(std::to_string(age), 2) + "\r\n";
+  field(upperName, 25);
+  line += upper(sex);
+  field(weightText, 5);
+  field(std::to_string(age), 2);
+  return line + "\r\n";
 }
 
 #endif  // STUDREC_TESTS_SUPPORT_STORED_LINE_H_

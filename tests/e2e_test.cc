@@ -2,9 +2,7 @@
 // and a terminal; standard output, store.dat and the exit status compared
 // byte for byte.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +20,7 @@
 #include "gtest/gtest.h"
 #include "support/prompts.h"
 #include "support/run_program.h"
+#include "support/stalled_reader.h"
 #include "support/stored_line.h"
 
 namespace {
@@ -639,13 +638,10 @@ std::vector<GatheredWrite> gatheredWrites(const std::string& trace) {
 TEST(Program, ResumesALineThatAWriteEndedOneByteIntoAPiece) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   TempDir dir;
-  const std::string path = dir.file("store.dat");
-  ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
-  // Opened first, so that the program's open does not wait for a reader.
-  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
+  StalledReader reader(dir);
+  ASSERT_TRUE(reader.ready());
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const auto holds = static_cast<std::size_t>(fcntl(reader, F_GETPIPE_SZ));
+  const std::size_t holds = reader.capacity();
   const std::string countLine = "2\r\n";
   // What follows a long name's field in each line: "F1.00 2 \r\n".
   const std::size_t tail = storedLine("", 'f', "1.00", 2).size() - 25;
@@ -653,25 +649,13 @@ TEST(Program, ResumesALineThatAWriteEndedOneByteIntoAPiece) {
   const std::string first(page - countLine.size() - tail, 'n');
   const std::string second(holds - page - 1, 'n');
   const std::string trace = dir.file("../trace");
-  Running program(dir, {.launcher = traced(trace, "writev", "", path)});
+  Running program(
+      dir, {.launcher = traced(trace, "writev", "", dir.file("store.dat"))});
   ASSERT_TRUE(
       program.send("2\n" + first + "\nf\n1\n2\n" + second + "\nf\n1\n2\n"));
-  std::string got;
-  auto deadline = std::chrono::steady_clock::now() + 20s;
-  for (int unread = 0; static_cast<std::size_t>(unread) < holds &&
-                       std::chrono::steady_clock::now() < deadline;
-       ioctl(reader, FIONREAD, &unread)) {
-    std::this_thread::sleep_for(1ms);
-  }
-  // Read until the program has ended and the pipe has no writer left.
-  char buffer[65536];
-  for (ssize_t n = 1; n != 0 && std::chrono::steady_clock::now() < deadline;) {
-    pollfd ready{reader, POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) continue;
-    n = read(reader, buffer, sizeof buffer);
-    if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(reader);
+  // The pipe fills before anything is read.
+  reader.waitUntilMoreThan(holds - 1);
+  const std::string got = reader.readToEnd();
   RunResult r = program.finish();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");

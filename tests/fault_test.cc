@@ -3,10 +3,8 @@
 // line of a gigabyte. Each fault is made for real, in a child process, and
 // every run is bounded by a timeout.
 #include <fcntl.h>
-#include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -31,6 +29,7 @@
 #include "support/deferred_signals.h"
 #include "support/prompts.h"
 #include "support/run_program.h"
+#include "support/stalled_reader.h"
 #include "support/stored_line.h"
 
 // AddressSanitizer reserves terabytes of address space, so an address-space
@@ -360,33 +359,25 @@ TEST(Fault, ReaderThatGoesAwayPartWayThroughALineFailsTheWrite) {
   const std::vector<Record> records = longRecords(1, kMiB);
   const std::string file = stored(records);
   TempDir dir;
-  ASSERT_EQ(mkfifo(dir.file("store.dat").c_str(), 0666), 0);
-  // Opened first, so that the program's open does not wait for a reader.
-  int reader = open(dir.file("store.dat").c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
+  StalledReader reader(dir);
+  ASSERT_TRUE(reader.ready());
   Running program(dir, {});
   ASSERT_TRUE(program.send(typed(records)));
   // The program has filled the pipe and waits for room. A pipe keeps its
   // bytes in pages, each filled from its start, and a write that goes on
   // past a page needs a free one: once the pipe holds more than all its
   // pages but one, none is free.
-  const int allButAPage =
-      fcntl(reader, F_GETPIPE_SZ) - static_cast<int>(sysconf(_SC_PAGESIZE));
-  auto deadline = std::chrono::steady_clock::now() + 20s;
-  for (int unread = 0;
-       unread <= allButAPage && std::chrono::steady_clock::now() < deadline;
-       ioctl(reader, FIONREAD, &unread)) {
-    std::this_thread::sleep_for(1ms);
-  }
+  reader.waitUntilMoreThan(reader.capacity() -
+                           static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
   // The count line, and 1,000 bytes of the record's line.
-  std::string got(3 + 1000, '\0');
-  const ssize_t n = read(reader, got.data(), got.size());
-  close(reader);
+  std::string got;
+  reader.readUntil(got, 3 + 1000);
+  reader.close();
   RunResult r = program.finish();
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.err, "studrec: cannot write store.dat: Broken pipe\n");
   EXPECT_EQ(r.status, 1);
-  ASSERT_EQ(n, static_cast<ssize_t>(got.size()));
+  ASSERT_EQ(got.size(), 3u + 1000);
   EXPECT_TRUE(got == file.substr(0, got.size()));
 }
 
@@ -643,30 +634,16 @@ TEST_P(Signal, WaitsForALineOfManyWrites) {
   const std::string name(4 * kMiB, 'p');
   const std::string file = "1\r\n" + storedLine(name, 'f', "1.00", 2);
   TempDir dir;
-  ASSERT_EQ(mkfifo(dir.file("store.dat").c_str(), 0666), 0);
-  // Opened first, so that the program's open does not wait for a reader.
-  int reader = open(dir.file("store.dat").c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
+  StalledReader reader(dir);
+  ASSERT_TRUE(reader.ready());
   Running program(dir, {});
   ASSERT_TRUE(program.send("1\n" + name + "\nf\n1\n2\n"));
   std::string got;
-  auto readUntil = [&](std::size_t size) {
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    char buffer[65536];
-    while (got.size() < size && std::chrono::steady_clock::now() < deadline) {
-      pollfd ready{reader, POLLIN, 0};
-      if (poll(&ready, 1, 100) <= 0) continue;
-      ssize_t n = read(reader, buffer, sizeof buffer);
-      if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
-      // No writer left: the program has ended.
-      if (n == 0) break;
-    }
-  };
   // Part of the line is through; the program waits to write the rest.
-  readUntil(3 + 100000);
+  reader.readUntil(got, 3 + 100000);
   program.signal(signalNumber);
-  readUntil(file.size() + 1);
-  close(reader);
+  reader.readUntil(got, file.size() + 1);
+  reader.close();
   RunResult r = program.finish();
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.status, 128 + signalNumber);
@@ -678,51 +655,6 @@ INSTANTIATE_TEST_SUITE_P(Fault, Signal, testing::ValuesIn(deferredSignals()),
                          [](const auto& info) {
                            return signalName(info.param);
                          });
-
-// store.dat as a named pipe whose reader reads only when told to: the
-// program's writes fill it, and then wait for room.
-class StalledReader {
- public:
-  explicit StalledReader(const TempDir& dir) {
-    const std::string path = dir.file("store.dat");
-    // Opened first, so that the program's open does not wait for a reader.
-    if (mkfifo(path.c_str(), 0666) == 0) {
-      fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    }
-  }
-  ~StalledReader() {
-    if (fd_ >= 0) close(fd_);
-  }
-  StalledReader(const StalledReader&) = delete;
-  StalledReader& operator=(const StalledReader&) = delete;
-  bool ready() const { return fd_ >= 0; }
-
-  // Waits until what the pipe holds stops growing, as the program waits
-  // for room; returns how much that is.
-  std::size_t waitUntilFull() const {
-    int unread = -1;
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    for (int before = -2; (unread != before || unread < 32 * 1024) &&
-                          std::chrono::steady_clock::now() < deadline;) {
-      before = unread;
-      std::this_thread::sleep_for(50ms);
-      ioctl(fd_, FIONREAD, &unread);
-    }
-    return static_cast<std::size_t>(std::max(unread, 0));
-  }
-  // Everything the pipe holds now.
-  std::string drain() const {
-    std::string got;
-    char buffer[65536];
-    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // store.dat is a pipe whose reader has stopped reading, and the program
 // waits to write. A signal ends it at once while none of the line under way

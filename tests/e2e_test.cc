@@ -802,13 +802,16 @@ const std::string kTwoRecordsOnScreen =
     storedLine("ANN LEE", 'F', "55.50", 30) + kRecordPrompts +
     storedLine("BOB", 'M', "72.00", 19);
 // Thirteen records, whose prompts fill more than a buffer, then a weight
-// that is not a number.
-std::string thirteenThenHeavy(bool typed) {
-  std::string text = typed ? "14\n" : "14\r\n";
-  for (int i = 0; i < 13; ++i) {
-    text += typed ? "a\nf\n1\n2\n" : storedLine("A", 'F', "1.00", 2);
-  }
-  return typed ? text + "b\nm\nheavy\n" : text;
+// that is not a number; and the file they leave.
+std::string thirteenThenHeavy() {
+  std::string input = "14\n";
+  for (int i = 0; i < 13; ++i) input += "a\nf\n1\n2\n";
+  return input + "b\nm\nheavy\n";
+}
+std::string thirteenLines() {
+  std::string file = "14\r\n";
+  for (int i = 0; i < 13; ++i) file += storedLine("A", 'F', "1.00", 2);
+  return file;
 }
 
 const Session kSessions[] = {
@@ -982,13 +985,13 @@ const Session kSessions[] = {
     // the end: the message still starts on a line of its own.
     {"answers from a file, a message after more than a buffer of prompts",
      {},
-     {.in = TerminalInput::file, .input = thirteenThenHeavy(true)},
+     {.in = TerminalInput::file, .input = thirteenThenHeavy()},
      prompts(13) +
          "\r\nEnter name sex enter weight \nstudrec: record 14: cannot read "
          "the weight: not a number: \"heavy\"\n",
      "",
      1,
-     thirteenThenHeavy(false)},
+     thirteenLines()},
     // Each record's prompts are on the screen before its line.
     {"store.dat on the screen, answers from a file",
      {},

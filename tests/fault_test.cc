@@ -746,14 +746,23 @@ TEST(Fault, SignalWhileTheHandlerRunsWaitsForIt) {
   EXPECT_EQ(r.status, 128 + SIGTERM);
 }
 
+// What /proc says of the process under `field` ("State:"), with the
+// white space after the name taken off; empty where it says nothing.
+std::string statusOf(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with(field)) continue;
+    const std::size_t value = line.find_first_not_of(" \t", field.size());
+    return value == std::string::npos ? "" : line.substr(value);
+  }
+  return "";
+}
+
 // Whether the process is held by its tracer within a second.
 bool stopsByTracer(pid_t pid) {
   for (auto end = std::chrono::steady_clock::now() + 1s;
        std::chrono::steady_clock::now() < end;) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.starts_with("State:\tt")) return true;
-    }
+    if (statusOf(pid, "State:").starts_with("t")) return true;
     std::this_thread::sleep_for(1ms);
   }
   return false;
@@ -761,13 +770,8 @@ bool stopsByTracer(pid_t pid) {
 
 // The signals blocked, as a mask with bit n - 1 for signal n.
 std::uint64_t blockedIn(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("SigBlk:")) {
-      return std::stoull(line.substr(7), nullptr, 16);
-    }
-  }
-  return 0;
+  const std::string mask = statusOf(pid, "SigBlk:");
+  return mask.empty() ? 0 : std::stoull(mask, nullptr, 16);
 }
 
 std::uint64_t maskOf(const std::vector<int>& signals) {

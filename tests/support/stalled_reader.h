@@ -53,7 +53,7 @@ class StalledReader {
   std::size_t waitUntilFull() const {
     const auto deadline = std::chrono::steady_clock::now() + kTimeout;
     std::size_t held = 0;
-    for (std::size_t before = 1; (held != before || held < 32 * 1024) &&
+    for (std::size_t before = 1; (held != before || held < kLeastFull) &&
                                  std::chrono::steady_clock::now() < deadline;) {
       before = held;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -99,6 +99,9 @@ class StalledReader {
 
  private:
   static constexpr std::chrono::seconds kTimeout{20};
+  // Less than a pipe holds when the program waits for room: it may only be
+  // slow to write the next line.
+  static constexpr std::size_t kLeastFull = std::size_t{32} * 1024;
   int fd_ = -1;
 };
 

@@ -71,7 +71,9 @@ Opened openForWriting(const char* path) {
   // and the dialogue would be read from or written into the file.
   if (file <= STDERR_FILENO) {
     int high = ::fcntl(file, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    int error = errno;
+    // EINVAL says that the limit on open files leaves no number above
+    // standard error's: that limit is the cause.
+    int error = errno == EINVAL ? EMFILE : errno;
     ::close(file);
     if (high < 0) return {kNoHandle, Kind::other, error};
     file = high;

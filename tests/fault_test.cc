@@ -406,10 +406,48 @@ TEST(Fault, FileThatCannotLeaveAStandardDescriptorIsReported) {
                                    .to = c.to,
                                    .openFileLimit = 3});
     EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.err, "studrec: cannot open store.dat: Invalid argument\n");
+    EXPECT_EQ(r.err, "studrec: cannot open store.dat: Too many open files\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(dir.read("store.dat"), "kept");
+  }
+}
+
+// The limit on descriptors decides where store.dat can go: with none free
+// above standard error, a store.dat that the open created stays, empty,
+// and the message names the limit; with one free, store.dat moves there
+// off the closed standard output, and the run writes its records.
+TEST(Fault, StoreDatUnderALimitOnDescriptors) {
+  if (STUDREC_SANITIZED) {
+    GTEST_SKIP() << "the sanitizers' runtime does not start with so few "
+                    "descriptors";
+  }
+  struct Case {
+    const char* what;
+    Stdin from;
+    Stdout to;
+    unsigned long long limit;
+    std::string err;
+    int status;
+    std::string file;
+  } cases[] = {
+      {"three, standard input closed", Stdin::closed, Stdout::pipe, 3,
+       "studrec: cannot open store.dat: Too many open files\n", 1, ""},
+      {"four, standard output closed", Stdin::file, Stdout::closed, 4, "", 0,
+       "1\r\n" + storedLine("A", 'F', "1.00", 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    RunResult r = runProgram(dir, {.input = "1\na\nf\n1\n2\n",
+                                   .from = c.from,
+                                   .to = c.to,
+                                   .openFileLimit = c.limit});
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.read("store.dat"), c.file);
   }
 }
 

@@ -1,7 +1,8 @@
 // studrec: asks for student records at the console and writes them to
 // store.dat in the working directory. Arguments are ignored.
-#include <cstdio>
+#include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "console.h"
 #include "interrupt_guard.h"
@@ -15,12 +16,39 @@ namespace {
 
 constexpr char kFileName[] = "store.dat";
 
-// One line on standard error. At a terminal that shows the prompts too, it
-// starts on a line of its own.
+// Writes all of `text` to standard error. Where standard error cannot take
+// it without waiting (a non-blocking pipe that is full), it waits for room
+// as the prompts do, and a signal ends the wait as it ends the program
+// anywhere else. A standard error that is closed or whose reader has gone
+// cannot take the message, which is lost: nothing else changes.
+void writeWhole(std::string_view text) {
+  const sys::Handle err = sys::standardError();
+  while (!text.empty()) {
+    sys::Transfer t = sys::write(err, text.data(), text.size());
+    if (t.error == EAGAIN) {
+      // Outside a guard, a signal during the wait ends the program.
+      waitForRoom(err, false);
+    } else if (t.error != 0 || t.size == 0) {
+      return;
+    } else {
+      text.remove_prefix(t.size);
+    }
+  }
+}
+
+// One line on standard error, in one write where the system takes it, so
+// that another program's output to the same place does not come inside
+// it. At a terminal that shows the prompts too, it starts on a line of its
+// own.
 void report(TextOutput& screen, bool sharedTerminal,
             const std::string& message) {
-  if (sharedTerminal && !screen.atLineStart()) std::fputc('\n', stderr);
-  std::fprintf(stderr, "studrec: %s\n", message.c_str());
+  const std::string_view lineEnd = sys::messageLineEnd();
+  std::string line;
+  if (sharedTerminal && !screen.atLineStart()) line += lineEnd;
+  line += "studrec: ";
+  line += message;
+  line += lineEnd;
+  writeWhole(line);
   screen.noteShown('\n');
 }
 

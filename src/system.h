@@ -22,6 +22,10 @@ Handle standardInput();
 Handle standardOutput();
 Handle standardError();
 
+// How a line of a message on standard error ends: as a text stream of the
+// system's C library ends it, LF on POSIX and CR LF on Windows.
+std::string_view messageLineEnd();
+
 // The words for the errno value `error`, e.g. "No space left on device".
 const char* errorText(int error);
 

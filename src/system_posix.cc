@@ -36,6 +36,8 @@ Handle standardInput() { return Handle{STDIN_FILENO}; }
 Handle standardOutput() { return Handle{STDOUT_FILENO}; }
 Handle standardError() { return Handle{STDERR_FILENO}; }
 
+std::string_view messageLineEnd() { return "\n"; }
+
 Transfer read(Handle handle, char* data, std::size_t size) {
   return transferred(::read(fd(handle), data, size));
 }

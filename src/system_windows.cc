@@ -142,6 +142,8 @@ Handle standardInput() { return ours(GetStdHandle(STD_INPUT_HANDLE)); }
 Handle standardOutput() { return ours(GetStdHandle(STD_OUTPUT_HANDLE)); }
 Handle standardError() { return ours(GetStdHandle(STD_ERROR_HANDLE)); }
 
+std::string_view messageLineEnd() { return "\r\n"; }
+
 Transfer read(Handle handle, char* data, std::size_t size) {
   DWORD got = 0;
   // A console read that Ctrl+C cuts short succeeds with nothing and says

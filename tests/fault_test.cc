@@ -27,6 +27,7 @@
 
 #include "gtest/gtest.h"
 #include "support/deferred_signals.h"
+#include "support/nonblocking_pipe.h"
 #include "support/prompts.h"
 #include "support/run_program.h"
 #include "support/stalled_reader.h"
@@ -876,6 +877,122 @@ TEST(Fault, SignalEndsAWaitForRoomThatReturnsLate) {
   EXPECT_EQ(got.size(), full);
   EXPECT_TRUE(got == wholeLinesWithin(stored(records), got.size()))
       << got.size() << " bytes, not whole lines";
+}
+
+// A message on standard error is written whole, whatever standard error
+// is: a non-blocking pipe that is full is waited for, as the prompts wait
+// for room. Here the pipe is full before the message: shared with
+// standard output, whose prompts fill all of it but 31 bytes (1,637
+// records, the last with an age that is not a number); or standard error's
+// alone, filled by the test. Its reader reads only once the program waits.
+TEST(Fault, MessageWaitsForAFullNonBlockingStandardError) {
+  std::string records;
+  for (int i = 1; i < 1637; ++i) records += "a\nf\n1\n2\n";
+  struct Case {
+    const char* what;
+    // Which descriptors share the pipe.
+    std::string streams;
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"standard output and error on one pipe", "12",
+       "1637\n" + records + "a\nf\n1\nx\n",
+       "studrec: record 1637: cannot read the age: not a number: \"x\"\n"},
+      {"standard error alone, a record that fails", "2", "1\na\nf\nheavy\n",
+       "studrec: record 1: cannot read the weight: not a number: "
+       "\"heavy\"\n"},
+      {"standard error alone, a count that fails", "2", "x\n",
+       "studrec: cannot read the number of records: not a number: \"x\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir, pipeDir;
+    StalledReader reader(pipeDir);
+    ASSERT_TRUE(reader.ready());
+    // The reader's named pipe, which the program knows as standard error.
+    const std::string pipe = pipeDir.file("store.dat");
+    const bool shared = c.streams == "12";
+    const std::string::size_type filled = shared ? 0 : fillPipe(pipe);
+    pipeDir.write("input", c.input);
+    Running program(dir, {.inputPath = pipeDir.file("input"),
+                          .launcher = onNonBlockingPipe(pipe, c.streams)});
+    // What fills the pipe before the message.
+    const std::string before =
+        shared ? prompts(1637) : std::string(filled, '.');
+    if (shared) {
+      EXPECT_EQ(reader.waitUntilFull(), before.size());
+    } else {
+      ASSERT_GT(filled, 0u);
+    }
+    // Its input read, the program can only be waiting for room.
+    EXPECT_FALSE(endsWithin(program.pid(), 300ms));
+    const std::string got = reader.readToEnd();
+    RunResult r = program.finish();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(got.starts_with(before));
+    EXPECT_EQ(got.substr(std::min(got.size(), before.size())), c.message);
+  }
+}
+
+// A message that cannot arrive, on a standard error that is closed or whose
+// reader has gone, is lost, and nothing else changes: the records written
+// stay, and the status is the failure's.
+TEST(Fault, MessageThatCannotArriveChangesNothing) {
+  const std::string input = "2\na\nf\n1\n2\nb\nm\nheavy\n";
+  const std::string file = "2\r\n" + storedLine("A", 'F', "1.00", 2);
+  const std::string out = prompts(1) + "\r\nEnter name sex enter weight ";
+  {
+    SCOPED_TRACE("standard error closed");
+    TempDir dir;
+    RunResult r = runProgram(dir, {.input = input, .errClosed = true});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(dir.read("store.dat"), file);
+  }
+  {
+    SCOPED_TRACE("standard error's reader gone");
+    TempDir dir, pipeDir;
+    StalledReader reader(pipeDir);
+    ASSERT_TRUE(reader.ready());
+    Running program(
+        dir, {.launcher = onNonBlockingPipe(pipeDir.file("store.dat"), "2")});
+    // Standard error is open once the program reads.
+    ASSERT_GT(program.waitUntilReading(), 0);
+    reader.close();
+    ASSERT_TRUE(program.send(input));
+    RunResult r = program.finish();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(dir.read("store.dat"), file);
+  }
+}
+
+// A slow reader of standard output and error on one non-blocking pipe,
+// which takes 4 KiB every 50 ms, gets every prompt and the whole message:
+// the message comes when the prompts have filled the pipe but for 31
+// bytes, before the first read.
+TEST(Fault, MessageReachesASlowReaderOfANonBlockingPipe) {
+  std::string input = "1637\n";
+  for (int i = 1; i < 1637; ++i) input += "a\nf\n1\n2\n";
+  input += "a\nf\n1\nx\n";
+  TempDir dir, pipeDir;
+  StalledReader reader(pipeDir);
+  ASSERT_TRUE(reader.ready());
+  pipeDir.write("input", input);
+  Running program(
+      dir, {.inputPath = pipeDir.file("input"),
+            .launcher = onNonBlockingPipe(pipeDir.file("store.dat"), "12")});
+  std::string got;
+  for (std::size_t before = std::string::npos; got.size() != before;) {
+    before = got.size();
+    std::this_thread::sleep_for(50ms);
+    reader.readUntil(got, got.size() + 4096);
+  }
+  RunResult r = program.finish();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(got, prompts(1637) +
+                     "studrec: record 1637: cannot read the age: not a "
+                     "number: \"x\"\n");
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// Standard output or standard error, or both, on one named pipe through
+// one open file left non-blocking, as a parent that shares a non-blocking
+// pipe with its child leaves them (`studrec >pipe 2>&1` then makes both
+// non-blocking). A launcher for RunOptions opens the pipe for the program,
+// which the test reads from a reader of its own (a StalledReader), when it
+// likes; the launcher is perl, which every Debian system has.
+#ifndef STUDREC_TESTS_SUPPORT_NONBLOCKING_PIPE_H_
+#define STUDREC_TESTS_SUPPORT_NONBLOCKING_PIPE_H_
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+// A launcher that runs the program with the descriptors in `streams`
+// ("1", "2" or "12") on the named pipe at `path`, opened once for writing
+// and made non-blocking.
+inline std::vector<std::string> onNonBlockingPipe(const std::string& path,
+                                                  const std::string& streams) {
+  return {"perl",
+          "-MPOSIX",
+          "-MFcntl",
+          "-e",
+          "my ($path, $streams) = splice(@ARGV, 0, 2);"
+          "sysopen(my $pipe, $path, O_WRONLY) or exit 125;"
+          "fcntl($pipe, F_SETFL, fcntl($pipe, F_GETFL, 0) | O_NONBLOCK)"
+          " or exit 125;"
+          "POSIX::dup2(fileno($pipe), $_) or exit 125 for split //, $streams;"
+          "exec { $ARGV[0] } @ARGV; exit 127;",
+          path,
+          streams};
+}
+
+// Fills the named pipe at `path`, whose reader holds it open, until it can
+// take no more; returns how many bytes that took.
+inline std::string::size_type fillPipe(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const std::string page(4096, '.');
+  std::string::size_type filled = 0;
+  // Whole pages while they fit, then single bytes into the last one.
+  for (std::string::size_type size : {page.size(), std::string::size_type{1}}) {
+    for (ssize_t n;
+         (n = write(fd, page.data(), size)) > 0 || (n < 0 && errno == EINTR);) {
+      if (n > 0) filled += static_cast<std::string::size_type>(n);
+    }
+  }
+  close(fd);
+  return filled;
+}
+
+#endif  // STUDREC_TESTS_SUPPORT_NONBLOCKING_PIPE_H_

@@ -1,6 +1,7 @@
 #include "text_output.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -65,15 +66,12 @@ void TextOutput::writeLine(std::span<const std::string_view> pieces) {
     }
     std::size_t done = t.size;
     while (next != end && done >= next->size()) {
-      // Only what was buffered and the line end can hold a line feed: the
-      // pieces, however long, are not searched.
-      wrote(next->data(), next->size(),
-            next == parts.begin() || next == end - 1);
+      wrote(next->data(), next->size());
       done -= next->size();
       ++next;
     }
     if (done > 0) {
-      wrote(next->data(), done, next == parts.begin() || next == end - 1);
+      wrote(next->data(), done);
       next->remove_prefix(done);
     }
   }
@@ -86,7 +84,7 @@ void TextOutput::finishFlush(sys::Transfer first, std::size_t size) {
     if (t.error != 0 || t.size == 0) {
       failedWrite(t.error);
     } else {
-      wrote(next, t.size, true);
+      wrote(next, t.size);
       next += t.size;
     }
     if (next == end || !good()) return;
@@ -118,22 +116,17 @@ void TextOutput::writePlain(std::string_view text) {
   }
 }
 
-void TextOutput::wrote(const char* data, std::size_t size, bool lineFeeds) {
+void TextOutput::wrote(const char* data, std::size_t size) {
   if (size == 0) return;
-  // A record line goes out with its line end last; only a part of one needs
-  // the search.
   if (data[size - 1] == '\n') {
     wroteLines(size);
     return;
   }
+  // A stream with a keeper hands over one line at a time: a part of one
+  // ends no line, so the last whole line still ends where it did.
+  assert(keeper_ == nullptr || std::memchr(data, '\n', size) == nullptr);
   written_ += size;
   last_ = data[size - 1];
-  if (keeper_ == nullptr || !lineFeeds) return;
-  const char* lineEnd = data + size;
-  while (lineEnd != data && lineEnd[-1] != '\n') --lineEnd;
-  if (lineEnd != data) {
-    whole_ = written_ - static_cast<std::size_t>(data + size - lineEnd);
-  }
 }
 
 void TextOutput::fail(int error) {

@@ -25,6 +25,9 @@ class TextOutput {
 
   // What a stream's failure means beyond it: store.dat cuts itself back to
   // its last whole line. Told inside the guard of the line that failed.
+  // A stream with a keeper is written in lines alone, each handed to the
+  // system as it is written, so that a part of a line that the system took
+  // holds no line end.
   class Keeper {
    public:
     // `written` bytes went to the system, the first `whole` of them up to
@@ -120,9 +123,8 @@ class TextOutput {
   [[gnu::noinline]] void finishFlush(sys::Transfer first, std::size_t size);
   // Copies `text` as it stands, handing the buffer over each time it fills.
   void writePlain(std::string_view text);
-  // Notes that `data` went to the system; `lineFeeds` when it may hold
-  // some.
-  void wrote(const char* data, std::size_t size, bool lineFeeds);
+  // Notes that `data` went to the system.
+  void wrote(const char* data, std::size_t size);
   // Notes that `size` bytes ending in a line feed went to the system.
   void wroteLines(std::size_t size) {
     written_ += size;

@@ -123,7 +123,8 @@ function(studrec_program_tests)
   # it keeps the program's signal actions and mask to itself, where a
   # tracer of its own calls cannot see them. Under wine an address-space limit binds wine's own
   # reservations, a file-size limit's signal ends wine, wine needs more
-  # descriptors than three, and of the signals only SIGINT (as Ctrl+C) and
+  # descriptors than three or four, a fault that strace injects would hit
+  # wine's own calls, and of the signals only SIGINT (as Ctrl+C) and
   # SIGKILL reach the program as on POSIX. Windows keeps its named pipes
   # apart from folders, so a named pipe as store.dat is POSIX's alone.
   set(fault_unfit_on_windows
@@ -132,6 +133,8 @@ function(studrec_program_tests)
     Fault.CutThatFailsIsReported
     Fault.ReaderThatGoesAwayPartWayThroughALineFailsTheWrite
     Fault.FileThatCannotLeaveAStandardDescriptorIsReported
+    Fault.StoreDatUnderALimitOnDescriptors
+    Fault.ReadThatFailsWithEINTRIsMadeAgain
     Fault.Signal*
     Fault/Signal.*)
   studrec_program_test(studrec_fault_tests tests/fault_test.cc

@@ -3,12 +3,15 @@
 // line of a gigabyte. Each fault is made for real, in a child process, and
 // every run is bounded by a timeout.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -747,6 +750,26 @@ TEST(Fault, SignalEndsARunWhoseReaderStopped) {
   }
 }
 
+// A read that fails with EINTR is made again: where the system cuts a read
+// of the answers short before it returns anything, the run goes on as if
+// nothing had happened. On POSIX no signal of the program's does it (one
+// during a read ends the run), so strace makes the first read fail.
+TEST(Fault, ReadThatFailsWithEINTRIsMadeAgain) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  TempDir inputs, dir;
+  const std::string answers = inputs.file("answers");
+  inputs.write("answers", "1\nAnn\nf\n55.5\n30\n");
+  RunResult r =
+      runProgram(dir, {.inputPath = answers,
+                       .launcher = traced(dir.file("../trace"), "read",
+                                          "read:error=EINTR:when=1", answers)});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.read("store.dat"),
+            "1\r\n" + storedLine("ANN", 'F', "55.50", 30));
+  EXPECT_EQ(tracedCalls(dir.file("../trace")).front(), "read(0,");
+}
+
 // Under strace, which can slow down the calls that the program makes
 // while it is signalled. strace -f runs the program as its child.
 pid_t launchedBy(pid_t launcher) {
@@ -755,6 +778,44 @@ pid_t launchedBy(pid_t launcher) {
   pid_t child = -1;
   children >> child;
   return child;
+}
+
+// A signal that comes as a line's write to a terminal starts cuts the write
+// short before it has written anything: the write fails with EINTR, and
+// the handler returns, the line being under way. The line is written again,
+// whole, and then the signal ends the run. store.dat is a terminal that
+// passes bytes as they are; strace holds each of its writes at the start
+// for a second, and the signal comes while the first (the count line) is
+// held.
+TEST(Fault, SignalAsALineGoesToATerminalWaitsForIt) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  int master = -1, terminal = -1;
+  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  termios modes{};
+  tcgetattr(terminal, &modes);
+  cfmakeraw(&modes);
+  tcsetattr(terminal, TCSANOW, &modes);
+  TempDir dir;
+  const std::string store = dir.file("store.dat");
+  ASSERT_EQ(symlink(ttyname(terminal), store.c_str()), 0);
+  Running program(dir,
+                  {.launcher = traced(dir.file("../trace"), "write",
+                                      "write:delay_enter=1000000", store)});
+  ASSERT_TRUE(program.send("1\nAnn\nf\n55.5\n30\n"));
+  std::this_thread::sleep_for(300ms);
+  kill(launchedBy(program.pid()), SIGTERM);
+  RunResult r = program.finish();
+  EXPECT_EQ(r.status, 128 + SIGTERM);
+  std::string shown;
+  char buffer[256];
+  for (pollfd ready{master, POLLIN, 0}; poll(&ready, 1, 0) > 0;) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(shown, "1\r\n");
+  close(terminal);
+  close(master);
 }
 
 // A deferred signal's handler runs with the others held back, so that the

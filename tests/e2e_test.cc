@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "support/own_terminal.h"
 #include "support/prompts.h"
 #include "support/run_program.h"
 #include "support/stalled_reader.h"
@@ -1166,6 +1167,56 @@ TEST(Terminal, AFailureOfStoreDatEndsTheRun) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, onScreen(c.screen));
     EXPECT_EQ(dir.read("store.dat"), c.file);
+  }
+}
+
+// Standard output and standard error on terminals that are not the
+// program's controlling one, opened by name, with the answers from a file:
+// there the terminals are told apart by their devices. On one terminal the
+// message starts on a line of its own after a prompt; on two, nothing goes
+// before it. What decides it is the last byte that went out of standard
+// output's 512-byte buffer: eight records, then six rejected sex answers,
+// leave the buffer's last write ending in a blank after a line end.
+TEST(Terminal, MessageOnTerminalsThatAreNotTheControllingOne) {
+  std::string eightThenSixRejected = "9\n";
+  for (int i = 0; i < 8; ++i) eightThenSixRejected += "a\nf\n1\n2\n";
+  eightThenSixRejected += "B\nx\nx\nx\nx\nx\nx\nf\nxx\n";
+  std::string sixRejected = prompts(8) + "\r\nEnter name sex ";
+  for (int i = 0; i < 6; ++i) sixRejected += kSexAgain + "sex ";
+  sixRejected += "enter weight ";
+  const std::string badCount =
+      "studrec: cannot read the number of records: not a number: \"x\"\n";
+  struct Case {
+    const char* what;
+    bool oneTerminal;
+    std::string input;
+    // What each terminal shows: standard output's, and standard error's
+    // where that is another.
+    std::string out, err;
+  } cases[] = {
+      {"one terminal, a count that fails", true, "x\n",
+       kCountPrompt + "\n" + badCount, ""},
+      {"two terminals, a count that fails", false, "x\n", kCountPrompt,
+       badCount},
+      {"one terminal, a weight that fails after six rejected sex answers", true,
+       eightThenSixRejected,
+       sixRejected +
+           "\nstudrec: record 9: cannot read the weight: not a number: "
+           "\"xx\"\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OwnTerminal out, other;
+    ASSERT_FALSE(out.name().empty());
+    ASSERT_FALSE(other.name().empty());
+    const OwnTerminal& err = c.oneTerminal ? out : other;
+    TempDir dir;
+    RunResult r = runProgram(
+        dir, {.input = c.input, .launcher = streamsTo(out.name(), err.name())});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(out.written(), c.out);
+    EXPECT_EQ(other.written(), c.err);
   }
 }
 

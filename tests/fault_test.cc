@@ -3,15 +3,12 @@
 // line of a gigabyte. Each fault is made for real, in a child process, and
 // every run is bounded by a timeout.
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +28,7 @@
 #include "gtest/gtest.h"
 #include "support/deferred_signals.h"
 #include "support/nonblocking_pipe.h"
+#include "support/own_terminal.h"
 #include "support/prompts.h"
 #include "support/run_program.h"
 #include "support/stalled_reader.h"
@@ -789,15 +787,11 @@ pid_t launchedBy(pid_t launcher) {
 // held.
 TEST(Fault, SignalAsALineGoesToATerminalWaitsForIt) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
-  int master = -1, terminal = -1;
-  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-  termios modes{};
-  tcgetattr(terminal, &modes);
-  cfmakeraw(&modes);
-  tcsetattr(terminal, TCSANOW, &modes);
+  OwnTerminal terminal;
+  ASSERT_FALSE(terminal.name().empty());
   TempDir dir;
   const std::string store = dir.file("store.dat");
-  ASSERT_EQ(symlink(ttyname(terminal), store.c_str()), 0);
+  ASSERT_EQ(symlink(terminal.name().c_str(), store.c_str()), 0);
   Running program(dir,
                   {.launcher = traced(dir.file("../trace"), "write",
                                       "write:delay_enter=1000000", store)});
@@ -806,16 +800,7 @@ TEST(Fault, SignalAsALineGoesToATerminalWaitsForIt) {
   kill(launchedBy(program.pid()), SIGTERM);
   RunResult r = program.finish();
   EXPECT_EQ(r.status, 128 + SIGTERM);
-  std::string shown;
-  char buffer[256];
-  for (pollfd ready{master, POLLIN, 0}; poll(&ready, 1, 0) > 0;) {
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    shown.append(buffer, static_cast<std::size_t>(n));
-  }
-  EXPECT_EQ(shown, "1\r\n");
-  close(terminal);
-  close(master);
+  EXPECT_EQ(terminal.written(), "1\r\n");
 }
 
 // A deferred signal's handler runs with the others held back, so that the

@@ -106,6 +106,7 @@ function(studrec_program_tests)
     Program.ReportsASyncThatFailsAfterAnAnswerThatFailed
     Program.AWriteThatTakesNothingFails
     Program.CopesWithFileCallsThatFail
+    Program.ANameThatCannotBeCheckedIsNotTakenAsRemoved
     Program.ResumesALineThatAWriteEndedOneByteIntoAPiece
     Program.ReportsFilesItCannotWrite
     Program.ReportsStandardInputItCannotRead

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -449,6 +450,35 @@ TEST(Program, ReportsASyncThatFailsAfterAnAnswerThatFailed) {
             "\"heavy\"\n"
             "studrec: cannot write store.dat: Input/output error\n");
   EXPECT_EQ(dir.read("store.dat"), "2\r\n" + storedLine("A", 'F', "1.00", 2));
+}
+
+// A check of store.dat's name that fails for a reason other than "no such
+// file" (here EACCES, made by strace) cannot tell that the file was
+// removed or replaced: the run does not say so, and it succeeds. A first
+// run finds which of the stat calls on store.dat looks at its name: strace
+// takes the name as the program gives it, in the run's folder.
+TEST(Program, ANameThatCannotBeCheckedIsNotTakenAsRemoved) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::string name = "store.dat";
+  const std::string input = "1\na\nf\n1\n2\n";
+  const std::string file = "1\r\n" + storedLine("A", 'F', "1.00", 2);
+  TempDir looked;
+  const std::string trace = looked.file("../trace");
+  runProgram(looked, {.input = input,
+                      .launcher = traced(trace, "newfstatat", "", name)});
+  const std::vector<std::string> calls = tracedCalls(trace);
+  const auto byName =
+      std::find(calls.begin(), calls.end(), "newfstatat(AT_FDCWD,");
+  ASSERT_NE(byName, calls.end());
+  const std::string when = std::to_string(byName - calls.begin() + 1);
+  TempDir dir;
+  RunResult r = runProgram(
+      dir, {.input = input,
+            .launcher = traced(dir.file("../trace"), "newfstatat",
+                               "newfstatat:error=EACCES:when=" + when, name)});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.read("store.dat"), file);
 }
 
 // A write that takes nothing and gives no reason would be made again for

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -409,6 +410,44 @@ TEST(Program, ASecondRunInTheSameFolderIsRefused) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.read("store.dat"),
             firstLines + storedLine("BOB", 'M', "72.00", 19));
+}
+
+// The lock of a run is on store.dat's byte at 2^63 - 2, the one the
+// Windows build locks too, and on it alone: held by another program, as
+// an open file's lock (F_OFD_SETLK), it refuses the run, and the file is
+// left as it was; the byte after it may be locked by anyone.
+TEST(Program, TheLockIsOnTheByteTwoBeforeTheLargestOffset) {
+  const std::string file = "1\r\n" + storedLine("A", 'F', "1.00", 2);
+  struct Case {
+    const char* what;
+    off_t byte;
+    int status;
+    std::string err;
+    std::string file;
+  } cases[] = {
+      {"2^63 - 2", static_cast<off_t>((std::uint64_t{1} << 63) - 2), 1,
+       "studrec: cannot open store.dat: in use by another run\n", "kept"},
+      {"2^63 - 1", static_cast<off_t>((std::uint64_t{1} << 63) - 1), 0, "",
+       file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("store.dat", "kept");
+    const int held = open(dir.file("store.dat").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = c.byte;
+    lock.l_len = 1;
+    ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+    RunResult r = runProgram(dir, {.input = "1\na\nf\n1\n2\n"});
+    close(held);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(dir.read("store.dat"), c.file);
+  }
 }
 
 // The file is emptied once, when it is opened, and synced once, at the end:

@@ -1106,14 +1106,20 @@ TEST(Terminal, ShowsWhatAPersonSees) {
 // system; answers typed ahead, or pasted, are read without a sync.
 TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
-  // Two records typed answer by answer, the first named `name`.
-  auto oneByOne = [](const std::string& name) {
-    return std::vector<Step>{
-        {kCountPrompt, "2\n"},  {"Enter name ", name + "\n"},
-        {"sex ", "f\n"},        {"enter weight ", "55.5\n"},
-        {"enter age ", "30\n"}, {"Enter name ", "Bob\n"},
-        {"sex ", "m\n"},        {"enter weight ", "72\n"},
-        {"enter age ", "19\n"}};
+  // Two records typed answer by answer, the first named `name`, of the
+  // weight and age given.
+  auto oneByOne = [](const std::string& name,
+                     const std::string& weight = "55.5",
+                     const std::string& age = "30") {
+    return std::vector<Step>{{kCountPrompt, "2\n"},
+                             {"Enter name ", name + "\n"},
+                             {"sex ", "f\n"},
+                             {"enter weight ", weight + "\n"},
+                             {"enter age ", age + "\n"},
+                             {"Enter name ", "Bob\n"},
+                             {"sex ", "m\n"},
+                             {"enter weight ", "72\n"},
+                             {"enter age ", "19\n"}};
   };
   const std::vector<std::string> syncedOneByOne = {
       "read", "sync", "read", "read", "read", "read",
@@ -1122,8 +1128,10 @@ TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
     std::string what;
     std::vector<Step> steps;
     std::vector<std::string> calls;
-    // The first record's name.
+    // The first record's name, weight text and age.
     std::string name = "Ann";
+    std::string weightText = "55.50";
+    int age = 30;
   };
   std::vector<Case> cases = {
       {"typed answer by answer", oneByOne("Ann"), syncedOneByOne},
@@ -1140,6 +1148,17 @@ TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
                      oneByOne(std::string(name, 'n')), syncedOneByOne,
                      std::string(name, 'n')});
   }
+  // The same with the longest weight and age, whose lines are laid out in
+  // the buffer itself up to those that come within two bytes of its room.
+  for (std::size_t size = 510; size <= 514; ++size) {
+    const std::size_t name = size - 57;
+    cases.push_back(
+        {"a line of " + std::to_string(size) +
+             " bytes with the longest weight and age",
+         oneByOne(std::string(name, 'n'), "-3.4028234e38", "-2147483648"),
+         syncedOneByOne, std::string(name, 'n'),
+         "-340282326356119256160000000000000000000.00", -2147483647 - 1});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -1152,9 +1171,9 @@ TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
     }
     RunResult r = t.finish();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(dir.read("store.dat"), "2\r\n" +
-                                         storedLine(c.name, 'f', "55.50", 30) +
-                                         storedLine("Bob", 'm', "72.00", 19));
+    EXPECT_EQ(dir.read("store.dat"),
+              "2\r\n" + storedLine(c.name, 'f', c.weightText, c.age) +
+                  storedLine("Bob", 'm', "72.00", 19));
     // The loader reads the program's libraries first, and the file's
     // descriptor is whichever the system gave.
     std::vector<std::string> calls;

@@ -25,6 +25,7 @@
 #include "support/run_program.h"
 #include "support/stalled_reader.h"
 #include "support/stored_line.h"
+#include "support/stream_launchers.h"
 
 namespace {
 

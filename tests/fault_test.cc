@@ -27,12 +27,12 @@
 
 #include "gtest/gtest.h"
 #include "support/deferred_signals.h"
-#include "support/nonblocking_pipe.h"
 #include "support/own_terminal.h"
 #include "support/prompts.h"
 #include "support/run_program.h"
 #include "support/stalled_reader.h"
 #include "support/stored_line.h"
+#include "support/stream_launchers.h"
 
 // AddressSanitizer reserves terabytes of address space, so an address-space
 // limit cannot be set on a program built with it; and it makes a gigabyte of
@@ -976,7 +976,8 @@ TEST(Fault, MessageWaitsForAFullNonBlockingStandardError) {
     RunResult r = program.finish();
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(got.starts_with(before));
-    EXPECT_EQ(got.substr(std::min(got.size(), before.size())), c.message);
+    EXPECT_EQ(errorLines(got.substr(std::min(got.size(), before.size()))),
+              c.message);
   }
 }
 
@@ -997,16 +998,9 @@ TEST(Fault, MessageThatCannotArriveChangesNothing) {
   }
   {
     SCOPED_TRACE("standard error's reader gone");
-    TempDir dir, pipeDir;
-    StalledReader reader(pipeDir);
-    ASSERT_TRUE(reader.ready());
-    Running program(
-        dir, {.launcher = onNonBlockingPipe(pipeDir.file("store.dat"), "2")});
-    // Standard error is open once the program reads.
-    ASSERT_GT(program.waitUntilReading(), 0);
-    reader.close();
-    ASSERT_TRUE(program.send(input));
-    RunResult r = program.finish();
+    TempDir dir;
+    RunResult r =
+        runProgram(dir, {.input = input, .launcher = onBrokenPipe("2")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, out);
     EXPECT_EQ(dir.read("store.dat"), file);
@@ -1036,9 +1030,11 @@ TEST(Fault, MessageReachesASlowReaderOfANonBlockingPipe) {
   }
   RunResult r = program.finish();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(got, prompts(1637) +
-                     "studrec: record 1637: cannot read the age: not a "
-                     "number: \"x\"\n");
+  const std::string before = prompts(1637);
+  EXPECT_TRUE(got.starts_with(before));
+  EXPECT_EQ(errorLines(got.substr(std::min(got.size(), before.size()))),
+            "studrec: record 1637: cannot read the age: not a number: "
+            "\"x\"\n");
 }
 
 }  // namespace

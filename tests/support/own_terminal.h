@@ -1,9 +1,9 @@
 // A pseudo-terminal of the test's own, which is not the program's
-// controlling terminal: a launcher (RunOptions::launcher) sends the
-// program's standard output and standard error to terminals by name, as a
-// shell's redirection does, and the test reads back what the program wrote
-// there. The terminal passes bytes as they are, without turning a line
-// feed into CR LF, so what it shows is what was written.
+// controlling terminal: a launcher (streamsTo() of stream_launchers.h)
+// sends the program's standard output and standard error to terminals by
+// name, as a shell's redirection does, and the test reads back what the
+// program wrote there. The terminal passes bytes as they are, without
+// turning a line feed into CR LF, so what it shows is what was written.
 #ifndef STUDREC_TESTS_SUPPORT_OWN_TERMINAL_H_
 #define STUDREC_TESTS_SUPPORT_OWN_TERMINAL_H_
 
@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 class OwnTerminal {
  public:
@@ -55,14 +54,5 @@ class OwnTerminal {
   int terminal_ = -1;
   std::string name_;
 };
-
-// A launcher that runs the program with standard output going to the file
-// `out` and standard error to `err`, opened by name.
-inline std::vector<std::string> streamsTo(const std::string& out,
-                                          const std::string& err) {
-  return {
-      "sh", "-c", "out=$1 err=$2; shift 2; exec \"$@\" >\"$out\" 2>\"$err\"",
-      "sh", out,  err};
-}
 
 #endif  // STUDREC_TESTS_SUPPORT_OWN_TERMINAL_H_

@@ -1,11 +1,13 @@
-// Standard output or standard error, or both, on one named pipe through
-// one open file left non-blocking, as a parent that shares a non-blocking
-// pipe with its child leaves them (`studrec >pipe 2>&1` then makes both
-// non-blocking). A launcher for RunOptions opens the pipe for the program,
-// which the test reads from a reader of its own (a StalledReader), when it
-// likes; the launcher is perl, which every Debian system has.
-#ifndef STUDREC_TESTS_SUPPORT_NONBLOCKING_PIPE_H_
-#define STUDREC_TESTS_SUPPORT_NONBLOCKING_PIPE_H_
+// Launchers (RunOptions::launcher) that hand the program the standard
+// streams a parent may leave it, opened before the program starts: one
+// named pipe through one open file left non-blocking, as a parent that
+// shares a non-blocking pipe with its child leaves it (`studrec >pipe 2>&1`
+// then makes both streams non-blocking), which the test reads from a
+// reader of its own (a StalledReader) when it likes; a pipe whose reader
+// has gone; files by name. The launchers are perl and sh, which every
+// Debian system has.
+#ifndef STUDREC_TESTS_SUPPORT_STREAM_LAUNCHERS_H_
+#define STUDREC_TESTS_SUPPORT_STREAM_LAUNCHERS_H_
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,6 +35,26 @@ inline std::vector<std::string> onNonBlockingPipe(const std::string& path,
           streams};
 }
 
+// A launcher that runs the program with the descriptors in `streams` on
+// one pipe whose reader has gone.
+inline std::vector<std::string> onBrokenPipe(const std::string& streams) {
+  return {"perl", "-MPOSIX", "-e",
+          "my $streams = shift @ARGV;"
+          "pipe(my $reader, my $writer) or exit 125; close $reader;"
+          "POSIX::dup2(fileno($writer), $_) or exit 125 for split //, $streams;"
+          "exec { $ARGV[0] } @ARGV; exit 127;",
+          streams};
+}
+
+// A launcher that runs the program with standard output going to the file
+// `out` and standard error to `err`, opened by name.
+inline std::vector<std::string> streamsTo(const std::string& out,
+                                          const std::string& err) {
+  return {
+      "sh", "-c", "out=$1 err=$2; shift 2; exec \"$@\" >\"$out\" 2>\"$err\"",
+      "sh", out,  err};
+}
+
 // Fills the named pipe at `path`, whose reader holds it open, until it can
 // take no more; returns how many bytes that took.
 inline std::string::size_type fillPipe(const std::string& path) {
@@ -51,4 +73,4 @@ inline std::string::size_type fillPipe(const std::string& path) {
   return filled;
 }
 
-#endif  // STUDREC_TESTS_SUPPORT_NONBLOCKING_PIPE_H_
+#endif  // STUDREC_TESTS_SUPPORT_STREAM_LAUNCHERS_H_

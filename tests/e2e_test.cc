@@ -1186,6 +1186,32 @@ TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
   }
 }
 
+// A message goes to standard error in one write, with the line end that
+// the screen needs before it, so that another program writing to the same
+// terminal does not come inside its line.
+TEST(Terminal, AMessageIsOneWrite) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string trace = dir.file("../trace");
+  Terminal t(dir, {.launcher = traced(trace, "write,writev")});
+  ASSERT_TRUE(t.waitFor(kCountPrompt));
+  t.type("1\nAnn\nf\nheavy\n");
+  RunResult r = t.finish();
+  EXPECT_EQ(r.status, 1);
+  const std::string message =
+      "\nstudrec: record 1: cannot read the weight: not a number: "
+      "\"heavy\"\n";
+  EXPECT_TRUE(r.out.ends_with(onScreen(message)));
+  std::vector<std::string> toError;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("write(2, ") != std::string::npos) toError.push_back(line);
+  }
+  ASSERT_EQ(toError.size(), 1u);
+  EXPECT_TRUE(toError[0].ends_with(" = " + std::to_string(message.size())))
+      << toError[0];
+}
+
 // A sync that fails, or a store.dat that another program removed, stops
 // the run at once, before the next wait, with the message on a line of its
 // own. After an answer that failed, the sync at the end still fails the

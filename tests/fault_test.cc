@@ -981,6 +981,23 @@ TEST(Fault, MessageWaitsForAFullNonBlockingStandardError) {
   }
 }
 
+// A message that waits for room on a full standard error is ended by a
+// signal, as any other wait is: the program ends by it.
+TEST(Fault, SignalEndsAMessageThatWaitsForRoom) {
+  TempDir dir, pipeDir;
+  StalledReader reader(pipeDir);
+  ASSERT_TRUE(reader.ready());
+  const std::string pipe = pipeDir.file("store.dat");
+  ASSERT_GT(fillPipe(pipe), 0u);
+  pipeDir.write("input", "x\n");
+  Running program(dir, {.inputPath = pipeDir.file("input"),
+                        .launcher = onNonBlockingPipe(pipe, "2")});
+  EXPECT_FALSE(endsWithin(program.pid(), 300ms));
+  program.signal(SIGTERM);
+  EXPECT_TRUE(endsWithin(program.pid(), 10s));
+  EXPECT_EQ(program.finish().status, 128 + SIGTERM);
+}
+
 // A message that cannot arrive, on a standard error that is closed or whose
 // reader has gone, is lost, and nothing else changes: the records written
 // stay, and the status is the failure's.

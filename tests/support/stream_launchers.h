@@ -21,29 +21,25 @@
 // and made non-blocking.
 inline std::vector<std::string> onNonBlockingPipe(const std::string& path,
                                                   const std::string& streams) {
-  return {"perl",
-          "-MPOSIX",
-          "-MFcntl",
-          "-e",
-          "my ($path, $streams) = splice(@ARGV, 0, 2);"
-          "sysopen(my $pipe, $path, O_WRONLY) or exit 125;"
-          "fcntl($pipe, F_SETFL, fcntl($pipe, F_GETFL, 0) | O_NONBLOCK)"
-          " or exit 125;"
-          "POSIX::dup2(fileno($pipe), $_) or exit 125 for split //, $streams;"
-          "exec { $ARGV[0] } @ARGV; exit 127;",
-          path,
-          streams};
+  const std::string script =
+      "my ($path, $streams) = splice(@ARGV, 0, 2);"
+      "sysopen(my $pipe, $path, O_WRONLY) or exit 125;"
+      "fcntl($pipe, F_SETFL, fcntl($pipe, F_GETFL, 0) | O_NONBLOCK)"
+      " or exit 125;"
+      "POSIX::dup2(fileno($pipe), $_) or exit 125 for split //, $streams;"
+      "exec { $ARGV[0] } @ARGV; exit 127;";
+  return {"perl", "-MPOSIX", "-MFcntl", "-e", script, path, streams};
 }
 
 // A launcher that runs the program with the descriptors in `streams` on
 // one pipe whose reader has gone.
 inline std::vector<std::string> onBrokenPipe(const std::string& streams) {
-  return {"perl", "-MPOSIX", "-e",
-          "my $streams = shift @ARGV;"
-          "pipe(my $reader, my $writer) or exit 125; close $reader;"
-          "POSIX::dup2(fileno($writer), $_) or exit 125 for split //, $streams;"
-          "exec { $ARGV[0] } @ARGV; exit 127;",
-          streams};
+  const std::string script =
+      "my $streams = shift @ARGV;"
+      "pipe(my $reader, my $writer) or exit 125; close $reader;"
+      "POSIX::dup2(fileno($writer), $_) or exit 125 for split //, $streams;"
+      "exec { $ARGV[0] } @ARGV; exit 127;";
+  return {"perl", "-MPOSIX", "-e", script, streams};
 }
 
 // A launcher that runs the program with standard output going to the file

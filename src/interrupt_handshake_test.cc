@@ -206,7 +206,8 @@ Outcome runOnce(Turns& run, int events, int parts) {
   });
   for (int event = 1; event <= events; ++event) {
     bodies.emplace_back([&] {
-      // Else the handler sleeps for ever.
+      // Else the handler takes no more steps: it returns, or waits for the
+      // guard's end.
       if (handshake.eventEndsRunNow()) run.endRun();
     });
   }
@@ -244,10 +245,7 @@ TEST(InterruptHandshake, NoInterleavingLetsOutPartOfALine) {
     // run at once for a line that may never finish.
     bool secondEventCuts;
   } cases[] = {
-      {1, 1, false},
-      {1, 2, false},
-      {1, 3, false},
-      {2, 2, true},
+      {0, 2, false}, {1, 1, false}, {1, 2, false}, {1, 3, false}, {2, 2, true},
   };
   for (const Case& c : cases) {
     std::string what = said("events: ", c.events);
@@ -260,7 +258,11 @@ TEST(InterruptHandshake, NoInterleavingLetsOutPartOfALine) {
       Turns run(choices);
       const Outcome o = runOnce(run, c.events, c.parts);
       taken = run.taken();
-      ASSERT_TRUE(o.ended) << "the run goes on after the events:" << o.trace;
+      // A guard that no event met lets the run go on; any event ends it.
+      ASSERT_EQ(o.ended, c.events != 0)
+          << (o.ended ? "the run ends without an event:"
+                      : "the run goes on after the events:")
+          << o.trace;
       if (o.partsOut != 0 && o.partsOut != c.parts) {
         ASSERT_TRUE(c.secondEventCuts && o.endedBySecondEvent)
             << o.partsOut << " of " << c.parts << " parts out:" << o.trace;

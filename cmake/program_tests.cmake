@@ -145,6 +145,11 @@ function(studrec_program_tests)
       Fault.SignalMaskWhileALineWaitsForRoom
     UNFIT_ON_WINDOWS ${fault_unfit_on_windows}
     PROPERTIES LABELS fault TIMEOUT 900)
+  # What only the Windows program under wine shows.
+  if(studrec_tested_system STREQUAL "Windows")
+    studrec_program_test(studrec_wine_tests tests/wine_test.cc
+      PROPERTIES LABELS fault)
+  endif()
   # The program built elsewhere and this machine's, from the same sources,
   # in one folder: each build's own tests meet only runs of itself.
   if(STUDREC_TESTED_PROGRAM)

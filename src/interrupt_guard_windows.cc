@@ -15,14 +15,17 @@ constinit InterruptHandshake<> handshake;
 // sees the usual status.
 [[noreturn]] void endByEvent() { ExitProcess(STATUS_CONTROL_C_EXIT); }
 
-BOOL WINAPI onEvent(DWORD) {
+BOOL WINAPI onEvent(DWORD event) {
   // A second event while the first still waits ends the program at once:
   // the line may be stalled in a pipe whose reader has stopped, and a write
   // here waits for room without a word.
   if (handshake.eventEndsRunNow()) endByEvent();
-  // The guard's end ends the program. The handler never returns: the
-  // system's own handler would end the program with another status, or at
-  // once for a closed console.
+  // The guard's end ends the program. After Ctrl+C or Ctrl+Break the
+  // handler returns, the event handled, so that a second one still
+  // reaches the program: under wine the events after a handler that does
+  // not return wait behind it. After the others the system ends the
+  // program once the handler returns, whatever it says, so it waits.
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
   for (;;) Sleep(INFINITE);
 }
 

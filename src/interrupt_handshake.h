@@ -10,11 +10,13 @@
 // count. All four operations are sequentially consistent, so they fall in
 // one order. A handler that finds no guard counted the event before any
 // later guard set its flag, so that guard's look sees the count and the
-// run ends before its line starts. A handler that finds a guard waits;
-// that guard's end clears the flag after the handler's look, then sees the
-// count and ends the run, its line whole. A second event ends the run at
-// once, guard or not: the line may be held up in a pipe whose reader has
-// stopped, and then it could never be finished.
+// run ends before its line starts. A handler that finds a guard leaves
+// the end to it (it returns, or waits where the system would end the
+// program on its return); that guard's end clears the flag after the
+// handler's look, then sees the count and ends the run, its line whole. A
+// guard that no event met lets the run go on. A second event ends the run
+// at once, guard or not: the line may be held up in a pipe whose reader
+// has stopped, and then it could never be finished.
 #ifndef STUDREC_INTERRUPT_HANDSHAKE_H_
 #define STUDREC_INTERRUPT_HANDSHAKE_H_
 

@@ -5,7 +5,7 @@
 # tests/console/ at the program and compares the screen and exit status.
 add_executable(studrec_console_driver tests/console_driver_windows.cc)
 target_link_libraries(studrec_console_driver PRIVATE studrec_warnings)
-foreach(script dialogue end_of_input ctrl_c)
+foreach(script dialogue end_of_input ctrl_c ctrl_c_ignored)
   set(folder "${CMAKE_CURRENT_BINARY_DIR}/console/${script}")
   file(MAKE_DIRECTORY "${folder}")
   add_test(NAME AtAConsole.${script}

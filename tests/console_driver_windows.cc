@@ -14,6 +14,8 @@
 //   wait TEXT     wait until TEXT is anywhere on the screen
 //   type TEXT     type TEXT: \r is Enter, ^Z Ctrl+Z, ^C Ctrl+C, \\ a
 //                 backslash
+// A first line `ignore ^C` starts the program with Ctrl+C ignored, as a
+// program inherits it from its parent.
 // A TEXT in double quotes is what lies between them, blanks at its ends
 // too. The status is 0 when the screen and the exit status are as
 // expected, 1 when not (both are then shown), 124 when a step or the
@@ -236,6 +238,7 @@ bool start(int argc, char** argv, int first, PROCESS_INFORMATION& process) {
     keyboard = openConsole(L"CONIN$");
     screen = openConsole(L"CONOUT$");
   }
+  SetConsoleCtrlHandler(nullptr, FALSE);
   SetConsoleCtrlHandler(stay, TRUE);
   return true;
 }
@@ -264,6 +267,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "console_driver: no screen expected in %s\n", argv[1]);
     return 2;
   }
+  const bool ignoreCtrlC = !steps.empty() && steps.front() == "ignore ^C";
+  if (ignoreCtrlC) steps.erase(steps.begin());
+  // The program inherits the driver's ignoring of Ctrl+C; the driver's own
+  // handler takes it again once the program runs.
+  if (ignoreCtrlC) SetConsoleCtrlHandler(nullptr, TRUE);
   PROCESS_INFORMATION process{};
   if (!start(argc, argv, 2, process)) {
     std::fprintf(stderr, "console_driver: cannot start %s: error %lu\n",

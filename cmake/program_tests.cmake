@@ -38,7 +38,7 @@ endif()
 function(studrec_program_test name source)
   # Each ends when the ctest that runs it ends, as every test program does.
   add_executable(${name} ${source} tests/support/run_program.cc
-    tests/support/process_posix.cc)
+    tests/support/process_posix.cc tests/support/send_signal_posix.cc)
   target_include_directories(${name} PRIVATE tests)
   target_link_libraries(${name} PRIVATE studrec_warnings GTest::gtest_main)
   if(NOT studrec_forkpty_in_libc)
@@ -150,6 +150,9 @@ function(studrec_program_tests)
     studrec_program_test(studrec_wine_tests tests/wine_test.cc
       PROPERTIES LABELS fault)
   endif()
+  # The one way the tests signal a process, which refuses a pid that names
+  # no process a test started.
+  studrec_program_test(studrec_send_signal_tests tests/send_signal_test.cc)
   # The program built elsewhere and this machine's, from the same sources,
   # in one folder: each build's own tests meet only runs of itself.
   if(STUDREC_TESTED_PROGRAM)

@@ -22,6 +22,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/send_signal.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -40,9 +42,12 @@ int statusOf(int wstatus) {
 
 // Ends `pid` and all that it started in its process group or session, such
 // as the emulator's or a tracer's children. forkpty's child makes its
-// session as it starts: until then it is killed alone.
+// session as it starts: until then there is no such group, and it is
+// killed alone.
 void killAll(pid_t pid) {
-  if (kill(-pid, SIGKILL) != 0) kill(pid, SIGKILL);
+  if (!sendSignalToGroup(pid, SIGKILL) && errno == ESRCH) {
+    sendSignal(pid, SIGKILL);
+  }
 }
 
 // In a child, first: it is killed when the test process ends, however that
@@ -614,7 +619,7 @@ void Running::closeInput() {
   input_ = -1;
 }
 
-void Running::signal(int number) { kill(pid_, number); }
+void Running::signal(int number) { sendSignal(pid_, number); }
 
 pid_t Running::waitUntilReading(std::chrono::milliseconds timeout) const {
   return readerBelow(pid_, timeout);

@@ -149,6 +149,8 @@ class Running {
   bool send(std::string_view text,
             std::chrono::milliseconds timeout = std::chrono::seconds(20));
   void closeInput();
+  // Sends signal `number` to pid(); before a start, or after finish(),
+  // that fails the test and sends nothing.
   void signal(int number);
   pid_t pid() const { return pid_; }
   // Waits until the program waits in a read of its standard input, and

@@ -23,6 +23,7 @@
 #include "support/own_terminal.h"
 #include "support/prompts.h"
 #include "support/run_program.h"
+#include "support/send_signal.h"
 #include "support/stalled_reader.h"
 #include "support/stored_line.h"
 #include "support/stream_launchers.h"
@@ -1397,7 +1398,7 @@ TEST(TestRun, EndsWhenTheTestProcessIsKilled) {
       _exit(1);
     }
     bool started = dir.waitFor("store.dat", "");
-    kill(test, SIGKILL);
+    EXPECT_TRUE(sendSignal(test, SIGKILL));
     waitpid(test, nullptr, 0);
     ASSERT_TRUE(started);
     EXPECT_TRUE(lockComesFree(dir));
@@ -1485,6 +1486,9 @@ TEST(TestRun, EndsWithTheCtestThatRunsIt) {
       std::to_string(getpid()) + "." +
       std::to_string(
           std::chrono::steady_clock::now().time_since_epoch().count());
+  // What the killed ctest leaves is handed to this process, not to the
+  // system's first one, so that it stays below the test, which may end it.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   const pid_t parent = getpid();
   const pid_t ctest = fork();
   ASSERT_GE(ctest, 0);
@@ -1506,7 +1510,7 @@ TEST(TestRun, EndsWithTheCtestThatRunsIt) {
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(10ms);
   }
-  kill(ctest, SIGKILL);
+  EXPECT_TRUE(sendSignal(ctest, SIGKILL));
   waitpid(ctest, nullptr, 0);
   const std::string entry = std::string(kCtestMark) + "=" + mark;
   std::vector<pid_t> left = processesMarked(entry);
@@ -1516,7 +1520,7 @@ TEST(TestRun, EndsWithTheCtestThatRunsIt) {
     std::this_thread::sleep_for(10ms);
   }
   // Whatever is left is ended here, so that the suite leaves nothing.
-  for (pid_t pid : left) kill(pid, SIGKILL);
+  for (pid_t pid : left) sendSignalBelow(getpid(), pid, SIGKILL);
   EXPECT_TRUE(running) << "the program never ran under ctest";
   EXPECT_EQ(left.size(), 0u) << "processes left of the killed ctest";
 }

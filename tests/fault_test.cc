@@ -30,6 +30,7 @@
 #include "support/own_terminal.h"
 #include "support/prompts.h"
 #include "support/run_program.h"
+#include "support/send_signal.h"
 #include "support/stalled_reader.h"
 #include "support/stored_line.h"
 #include "support/stream_launchers.h"
@@ -769,7 +770,8 @@ TEST(Fault, ReadThatFailsWithEINTRIsMadeAgain) {
 }
 
 // Under strace, which can slow down the calls that the program makes
-// while it is signalled. strace -f runs the program as its child.
+// while it is signalled. strace -f runs the program as its child: -1 where
+// it has none, as once the program has ended.
 pid_t launchedBy(pid_t launcher) {
   const std::string pid = std::to_string(launcher);
   std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
@@ -823,9 +825,9 @@ TEST(Fault, SignalWhileTheHandlerRunsWaitsForIt) {
                                           std::to_string(atStart + 1) + "+")});
   const pid_t studrec = program.waitUntilReading();
   ASSERT_GT(studrec, 0);
-  kill(studrec, SIGTERM);
+  ASSERT_TRUE(sendSignalBelow(program.pid(), studrec, SIGTERM));
   std::this_thread::sleep_for(500ms);
-  kill(studrec, SIGINT);
+  EXPECT_TRUE(sendSignalBelow(program.pid(), studrec, SIGINT));
   RunResult r = program.finish();
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.status, 128 + SIGTERM);
@@ -881,6 +883,11 @@ TEST(Fault, SignalMaskWhileALineWaitsForRoom) {
   std::thread feeder([&] { program.send(typed(shortRecords(10000))); });
   reader.waitUntilFull();
   const pid_t studrec = launchedBy(program.pid());
+  if (studrec <= 0) {
+    // With the program gone, the feeder's writes fail.
+    feeder.join();
+    FAIL() << "the traced program has ended already: strace has no child";
+  }
   const std::uint64_t given = maskOf({SIGWINCH});
   const std::uint64_t heldBack = given | maskOf(deferredSignals());
   std::set<std::uint64_t> seen;
@@ -890,7 +897,7 @@ TEST(Fault, SignalMaskWhileALineWaitsForRoom) {
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(seen, (std::set<std::uint64_t>{given, heldBack}));
-  kill(studrec, SIGTERM);
+  EXPECT_TRUE(sendSignalBelow(program.pid(), studrec, SIGTERM));
   EXPECT_TRUE(endsWithin(program.pid(), 10s));
   feeder.join();
   EXPECT_EQ(program.finish().status, 128 + SIGTERM);
@@ -910,7 +917,12 @@ TEST(Fault, SignalEndsAWaitForRoomThatReturnsLate) {
   std::thread feeder([&] { program.send(typed(records)); });
   const std::size_t full = reader.waitUntilFull();
   const pid_t studrec = launchedBy(program.pid());
-  kill(studrec, SIGTERM);
+  if (studrec <= 0) {
+    // With the program gone, the feeder's writes fail.
+    feeder.join();
+    FAIL() << "the traced program has ended already: strace has no child";
+  }
+  EXPECT_TRUE(sendSignalBelow(program.pid(), studrec, SIGTERM));
   // Room is made once ppoll has been interrupted and is held on its way
   // back; room that came first would let the line go.
   ASSERT_TRUE(stopsByTracer(studrec));

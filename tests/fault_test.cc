@@ -799,7 +799,10 @@ TEST(Fault, SignalAsALineGoesToATerminalWaitsForIt) {
                                       "write:delay_enter=1000000", store)});
   ASSERT_TRUE(program.send("1\nAnn\nf\n55.5\n30\n"));
   std::this_thread::sleep_for(300ms);
-  kill(launchedBy(program.pid()), SIGTERM);
+  const pid_t studrec = launchedBy(program.pid());
+  ASSERT_GT(studrec, 0)
+      << "the traced program has ended already: strace has no child";
+  EXPECT_TRUE(sendSignalBelow(program.pid(), studrec, SIGTERM));
   RunResult r = program.finish();
   EXPECT_EQ(r.status, 128 + SIGTERM);
   EXPECT_EQ(terminal.written(), "1\r\n");

@@ -11,19 +11,22 @@
 // read error). Once an answer failed, every later read fails at once,
 // consumes nothing and leaves failure() as it is.
 //
-// The common answers are read by the inline paths below without a call;
-// each leaves every other case to the general reader in console.cc.
+// Each kind of answer has one reader. It reads the answer where it lies in
+// the buffered input, and only copies what a read from the system would
+// overwrite.
 #ifndef STUDREC_CONSOLE_H_
 #define STUDREC_CONSOLE_H_
 
 #include <array>
+#include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "answer_quote.h"
+#include "char_classes.h"
 #include "number_parse.h"
-#include "quick_answers.h"
 #include "text_input.h"
 #include "text_output.h"
 
@@ -38,7 +41,21 @@ class Console {
   // Each reader names the answer (`what`: "age") for failure().
   // Line answer: everything up to the next line feed, which is dropped.
   bool readLine(std::string_view what, std::string& target) {
-    return readBufferedLine(target) || readAnyLine(what, target);
+    if (cannotRead()) [[unlikely]] {
+      return noteCannotRead(what);
+    }
+    std::string_view chunk = in_.buffered();
+    const char* end = lineEnd(chunk);
+    // Most lines end in what is buffered, and fit the target as it is, so
+    // that nothing can fail.
+    if (end != nullptr && static_cast<std::size_t>(end - chunk.data()) <=
+                              target.capacity()) [[likely]] {
+      auto size = static_cast<std::size_t>(end - chunk.data());
+      target.assign(chunk.data(), size);
+      in_.consume(size + 1);
+      return true;
+    }
+    return readLongLine(what, target, chunk, end);
   }
   // Character answer: the next character, white space and line feeds too.
   bool readChar(std::string_view what, char& target) {
@@ -51,29 +68,18 @@ class Console {
   // Integer answer: white space, an optional sign, white space again, then
   // decimal digits up to the first character that is not one.
   bool readInteger(std::string_view what, std::int32_t& target) {
-    return readQuick(quickInteger, target) ||
-           readScanned(what, Token::integer, parseInteger, target);
+    return readScanned<Token::integer>(what, parseInteger, target);
   }
   // Number answer: as an integer answer, then an optional "." and fraction
   // digits and an optional exponent ("e", optional sign, digits).
   bool readNumber(std::string_view what, float& target) {
-    return readQuick(quickNumber, target) ||
-           readScanned(what, Token::number, parseNumber, target);
+    return readScanned<Token::number>(what, parseNumber, target);
   }
   // Reads one character and throws it away. Meeting the end of input here
   // ends the input, but no answer failed.
   void dropChar() {
     if (!answerFailed()) in_.get();
   }
-
-  // For a reader of several answers at once, which must read them exactly
-  // as the readers above would: what is buffered while answers can still
-  // be read (nothing otherwise), without reading more, and taking `n`
-  // characters of it as read.
-  std::string_view buffered() const {
-    return cannotRead() ? std::string_view() : in_.held();
-  }
-  void consume(std::size_t n) { in_.consume(n); }
 
   bool inputEnded() const { return in_.ended(); }
   bool answerFailed() const { return !failure_.empty(); }
@@ -94,43 +100,48 @@ class Console {
   };
 
   bool cannotRead() const { return answerFailed() || inputEnded(); }
+  // Where in `chunk` its first line feed is; nullptr when it has none.
+  static const char* lineEnd(std::string_view chunk) {
+    return static_cast<const char*>(
+        std::memchr(chunk.data(), '\n', chunk.size()));
+  }
+  // The rest of readLine(), from `chunk` (empty at the end of the input) and
+  // its line feed `end`: a line that goes on past what is buffered, or that
+  // its target must grow for.
+  bool readLongLine(std::string_view what, std::string& target,
+                    std::string_view chunk, const char* end);
   // Fails the read that cannotRead() refused; false.
   bool noteCannotRead(std::string_view what);
 
-  // A line that ends within what is buffered, into a target that holds it
-  // without growing (so nothing can fail); false leaves the line unread.
-  bool readBufferedLine(std::string& target) {
-    if (cannotRead()) return false;
-    std::string_view ahead = in_.buffered();
-    std::size_t size = ahead.find('\n');
-    if (size == std::string_view::npos || size > target.capacity()) {
-      return false;
-    }
-    target.assign(ahead.data(), size);
-    in_.consume(size + 1);
-    return true;
-  }
-  // The general line reader: any length, across reads, out of memory.
-  bool readAnyLine(std::string_view what, std::string& target);
+  // Where a scan of an answer stands. The characters taken since `run` lie
+  // in the buffer up to `p`; they are copied into `space` (`kept` bytes so
+  // far) only before a read from the system overwrites them, or when white
+  // space after the sign parts them from the rest.
+  struct Scan {
+    std::string_view ahead;
+    const char* p;
+    const char* run;
+    std::size_t kept = 0;
+    int digits = 0;
+    TokenSpace space;
+    SpaceAfterSign skipped;
+  };
 
-  // An integer or number answer read by `quick` where it lies in the
-  // buffer; false leaves it unread.
-  template <typename Value>
-  bool readQuick(QuickParse<Value> (*quick)(std::string_view), Value& target) {
-    if (cannotRead()) return false;
-    QuickParse<Value> read = quick(in_.buffered());
-    if (read.length == 0) return false;
-    target = read.value;
-    in_.consume(read.length);
-    return true;
-  }
-  // The general path: the answer scanned, then parsed.
-  template <typename Parsed, typename Value>
-  bool readScanned(std::string_view what, Token kind,
-                   Parsed (*parse)(std::string_view), Value& target);
-  // Takes the characters that can belong to the answer, white space aside,
-  // into `space`.
-  std::string_view scan(Token kind, TokenSpace& space, SpaceAfterSign& skipped);
+  // The answer scanned, then parsed.
+  template <Token kind, typename Parsed, typename Value>
+  bool readScanned(std::string_view what, Parsed (*parse)(std::string_view),
+                   Value& target);
+  // Takes the characters that can belong to the answer, white space aside.
+  template <Token kind>
+  std::string_view scan(Scan& s);
+  // At the end of what is buffered: reads more, the run kept; false at the
+  // end of the input. Out of line, as most answers end inside one read.
+  bool scanMore(Scan& s);
+  // Copies the run into the scan's space.
+  static void keepRun(Scan& s);
+  // Fails the answer read as `token`, which `parse` refused with `error`.
+  bool reject(std::string_view what, NumberError error, std::string_view token,
+              const SpaceAfterSign& skipped);
   // The scanned answer that `token` holds as it was typed, from where it
   // began to the end of its line, as far as a message shows it.
   std::string typedAnswer(std::string_view token,
@@ -142,5 +153,86 @@ class Console {
   TextOutput& out_;
   std::string failure_;
 };
+
+template <Console::Token kind, typename Parsed, typename Value>
+bool Console::readScanned(std::string_view what,
+                          Parsed (*parse)(std::string_view), Value& target) {
+  if (cannotRead()) [[unlikely]] {
+    return noteCannotRead(what);
+  }
+  Scan s;
+  std::string_view token = scan<kind>(s);
+  Parsed parsed = parse(token);
+  if (parsed.error != NumberError::none) [[unlikely]] {
+    return reject(what, parsed.error, token, s.skipped);
+  }
+  target = parsed.value;
+  return true;
+}
+
+// The scan runs straight over the buffered input: each loop stops at the
+// zero byte after it as at any character that does not belong to the
+// answer, and only then looks whether that was the end of the buffer.
+template <Console::Token kind>
+std::string_view Console::scan(Scan& s) {
+  using char_classes::isDigit;
+  using char_classes::isSpace;
+  s.ahead = in_.buffered();
+  s.p = s.run = s.ahead.data();
+  auto atEnd = [&] { return s.p == s.ahead.data() + s.ahead.size(); };
+  auto takeDigits = [&] {
+    do {
+      const char* first = s.p;
+      while (isDigit(*s.p)) ++s.p;
+      s.digits += static_cast<int>(s.p - first);
+      // One digit past the limit is enough to tell that there are too many.
+      if (s.digits > kMaxDigits) [[unlikely]] {
+        s.p -= s.digits - (kMaxDigits + 1);
+        s.digits = kMaxDigits + 1;
+        return;
+      }
+    } while (atEnd() && scanMore(s));
+  };
+  auto takeIf = [&](char a, char b) {
+    if ((atEnd() && !scanMore(s)) || (*s.p != a && *s.p != b)) return false;
+    ++s.p;
+    return true;
+  };
+
+  do {
+    while (isSpace(*s.p)) ++s.p;
+    s.run = s.p;
+  } while (atEnd() && scanMore(s));
+  if (takeIf('+', '-') && (!atEnd() || scanMore(s)) && isSpace(*s.p))
+      [[unlikely]] {
+    keepRun(s);
+    do {
+      for (; isSpace(*s.p); ++s.p) {
+        if (s.skipped.size < s.skipped.bytes.size()) {
+          s.skipped.bytes[s.skipped.size++] = *s.p;
+        }
+      }
+      s.run = s.p;
+    } while (atEnd() && scanMore(s));
+  }
+  takeDigits();
+  if constexpr (kind == Token::number) {
+    if (takeIf('.', '.')) takeDigits();
+    // Digits past the limit end the answer: it has too many, an exponent
+    // after them or not.
+    if (s.digits <= kMaxDigits && takeIf('e', 'E')) {
+      takeIf('+', '-');
+      takeDigits();
+    }
+  }
+  in_.consume(static_cast<std::size_t>(s.p - s.ahead.data()));
+  // The answer as it lies in the buffer, which stays as it is until the
+  // next read from the system.
+  if (s.kept == 0) [[likely]] {
+    return std::string_view(s.run, static_cast<std::size_t>(s.p - s.run));
+  }
+  keepRun(s);
+  return std::string_view(s.space.data(), s.kept);
+}
 
 #endif  // STUDREC_CONSOLE_H_

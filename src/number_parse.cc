@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -41,14 +42,22 @@ constexpr std::uint64_t kPow10[20] = {1u,
                                       1000000000000000000u,
                                       10000000000000000000u};
 
-std::size_t skipDigits(std::string_view text, std::size_t i) {
-  while (i < text.size() && char_classes::isDigit(text[i])) ++i;
-  return i;
+// Powers of ten that are floats exactly: 10^k = 2^k * 5^k, 5^10 < 2^24.
+constexpr float kFloatPow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                   1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+constexpr std::uint64_t kInt32Limit = std::numeric_limits<std::int32_t>::max();
+
+// The value of the digit `c`.
+constexpr std::uint8_t digitValue(char c) {
+  return static_cast<std::uint8_t>(c - '0');
 }
 
 // The bits of m * 2^exp2 for 2^23 <= m <= 2^24 in the normal range; m ==
 // 2^24 carries into the exponent field by itself.
 std::uint32_t normalBits(std::uint64_t m, int exp2) {
+  assert(m >= (std::uint64_t{1} << 23) && m <= (std::uint64_t{1} << 24));
+  assert(exp2 >= -149 && exp2 <= 104);
   return (static_cast<std::uint32_t>(exp2 + 149) << 23) +
          static_cast<std::uint32_t>(m);
 }
@@ -58,6 +67,7 @@ std::uint32_t normalBits(std::uint64_t m, int exp2) {
 // must be normal; sticky is only allowed when q has more than 24 bits.
 std::uint32_t roundedBits(std::uint64_t q, bool sticky, int exp2) {
   int width = static_cast<int>(std::bit_width(q));
+  assert(width > 0 && (!sticky || width > 24));
   if (width <= 24) return normalBits(q << (24 - width), exp2 - (24 - width));
   int drop = width - 24;
   std::uint64_t rest = q & ((std::uint64_t{1} << drop) - 1);
@@ -87,6 +97,7 @@ struct Decimal {
 
   // Multiplies by 2^k, 1 <= k <= kMaxShift.
   void shiftLeft(int k) {
+    assert(k >= 1 && k <= kMaxShift && n + 19 <= kCapacity);
     // The carry stays below 2^k < 10^19, so it needs at most 19 digits.
     constexpr int kCarryRoom = 19;
     std::uint64_t carry = 0;
@@ -109,6 +120,7 @@ struct Decimal {
 
   // Divides by 2^k, 1 <= k <= kMaxShift.
   void shiftRight(int k) {
+    assert(k >= 1 && k <= kMaxShift && n >= 1);
     std::uint64_t acc = 0;
     int r = 0;
     while ((acc >> k) == 0) {
@@ -135,6 +147,8 @@ struct Decimal {
 // answer rules: cut toward zero from 2^127, infinity from 2^128, zero below
 // 2^-149, nearest with ties to even otherwise.
 std::uint32_t decimalBits(Decimal& dec) {
+  assert(dec.point >= -45 && dec.point <= 39 && dec.n >= 1);
+  assert(dec.d[0] != 0 && dec.d[dec.n - 1] != 0);
   // Brings the value into [1/2, 1) as value * 2^-e2; each shift is chosen
   // so that the value cannot cross 1 before the last one.
   int e2 = 0;
@@ -178,72 +192,29 @@ float withSign(std::uint32_t bits, bool negative) {
   return std::bit_cast<float>(negative ? bits | kSignBit : bits);
 }
 
-}  // namespace
-
-IntegerParse parseInteger(std::string_view text) {
-  std::size_t i = 0;
+// Where the parts of a number answer lie in its text, its syntax checked.
+struct NumberParts {
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i++] == '-';
-  }
-  std::size_t begin = i;
-  if (skipDigits(text, begin) != text.size() || begin == text.size()) {
-    return {0, NumberError::notANumber};
-  }
-  if (text.size() - begin > kMaxDigits) return {0, NumberError::tooManyDigits};
-  while (begin < text.size() && text[begin] == '0') ++begin;
-  // Eleven digits are at least 10^10, beyond int32 either way.
-  if (text.size() - begin > 10) return {0, NumberError::outOfRange};
-  std::int64_t value = 0;
-  for (std::size_t j = begin; j < text.size(); ++j) {
-    value = value * 10 + (text[j] - '0');
-  }
-  if (negative) value = -value;
-  if (value < std::numeric_limits<std::int32_t>::min() ||
-      value > std::numeric_limits<std::int32_t>::max()) {
-    return {0, NumberError::outOfRange};
-  }
-  return {static_cast<std::int32_t>(value), NumberError::none};
-}
+  const char* intBegin;
+  std::size_t intCount;
+  const char* fracBegin;
+  std::size_t fracCount = 0;
+  // Capped at kExponentCap either way.
+  std::int64_t exponent = 0;
+};
 
-FloatParse parseNumber(std::string_view text) {
-  constexpr FloatParse kNotANumber{0.0f, NumberError::notANumber};
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i++] == '-';
-  }
-  std::size_t intBegin = i;
-  std::size_t intEnd = i = skipDigits(text, i);
-  std::size_t fracBegin = i;
-  std::size_t fracEnd = i;
-  if (i < text.size() && text[i] == '.') {
-    fracBegin = i + 1;
-    fracEnd = i = skipDigits(text, fracBegin);
-  }
-  std::size_t intCount = intEnd - intBegin;
-  std::size_t mantissaCount = intCount + (fracEnd - fracBegin);
-  std::size_t expBegin = i;
-  std::size_t expEnd = i;
-  bool expNegative = false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      expNegative = text[i++] == '-';
-    }
-    expBegin = i;
-    expEnd = i = skipDigits(text, i);
-    if (expBegin == expEnd) return kNotANumber;
-  }
-  if (mantissaCount == 0 || i != text.size()) return kNotANumber;
-  if (mantissaCount + (expEnd - expBegin) > kMaxDigits) {
-    return {0.0f, NumberError::tooManyDigits};
-  }
-
+// The float nearest to a number answer of any length and exponent, under
+// the rules at the ends of the range. Out of line, so that the short answers
+// do not pay for its registers and stack.
+[[gnu::noinline]] FloatParse convertExactly(const NumberParts& parts) {
+  const bool negative = parts.negative;
+  const std::size_t intCount = parts.intCount;
+  const std::size_t mantissaCount = intCount + parts.fracCount;
+  const std::int64_t exponent = parts.exponent;
   // A mantissa digit's value, as Decimal holds one.
   auto digitAt = [&](std::size_t j) {
-    return static_cast<std::uint8_t>(
-        text[j < intCount ? intBegin + j : fracBegin + (j - intCount)] - '0');
+    return digitValue(j < intCount ? parts.intBegin[j]
+                                   : parts.fracBegin[j - intCount]);
   };
   std::size_t lead = 0;
   while (lead < mantissaCount && digitAt(lead) == 0) ++lead;
@@ -252,14 +223,9 @@ FloatParse parseNumber(std::string_view text) {
   while (digitAt(last) == 0) --last;
   int n = static_cast<int>(last - lead + 1);
 
-  std::int64_t exponent = 0;
-  for (std::size_t j = expBegin; j < expEnd; ++j) {
-    exponent = std::min(exponent * 10 + (text[j] - '0'), kExponentCap);
-  }
   // The value is 0.(significant digits) * 10^point.
   std::int64_t point = static_cast<std::int64_t>(intCount) -
-                       static_cast<std::int64_t>(lead) +
-                       (expNegative ? -exponent : exponent);
+                       static_cast<std::int64_t>(lead) + exponent;
   // 10^38 < 2^128 <= 10^39 and 10^-46 < 2^-149.
   if (point > 39) return {withSign(kInfinityBits, negative), NumberError::none};
   if (point < -45) return {withSign(0, negative), NumberError::none};
@@ -293,4 +259,90 @@ FloatParse parseNumber(std::string_view text) {
   dec.point = static_cast<int>(point);
   for (std::size_t j = lead; j <= last; ++j) dec.d[j - lead] = digitAt(j);
   return {withSign(decimalBits(dec), negative), NumberError::none};
+}
+
+}  // namespace
+
+IntegerParse parseInteger(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  const char* const first = p;
+  // The magnitude, held at kBeyond once it passes every int32, so that
+  // one pass over the digits reads any number of them.
+  constexpr std::uint64_t kBeyond = std::uint64_t{1} << 32;
+  std::uint64_t magnitude = 0;
+  for (; p != end && char_classes::isDigit(*p); ++p) {
+    magnitude = std::min(magnitude * 10 + digitValue(*p), kBeyond);
+  }
+  if (p != end || p == first) return {0, NumberError::notANumber};
+  if (p - first > kMaxDigits) return {0, NumberError::tooManyDigits};
+  // -2^31 is an int32, 2^31 is not.
+  if (magnitude > kInt32Limit + (negative ? 1 : 0)) {
+    return {0, NumberError::outOfRange};
+  }
+  auto value = static_cast<std::int64_t>(magnitude);
+  return {static_cast<std::int32_t>(negative ? -value : value),
+          NumberError::none};
+}
+
+FloatParse parseNumber(std::string_view text) {
+  constexpr FloatParse kNotANumber{0.0f, NumberError::notANumber};
+  using char_classes::isDigit;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  NumberParts parts;
+  if (p != end && (*p == '+' || *p == '-')) parts.negative = *p++ == '-';
+  // The mantissa's digits as one integer, which is exact while there are at
+  // most 19 of them (it wraps past that and is then not used).
+  std::uint64_t mantissa = 0;
+  auto takeDigits = [&] {
+    const char* first = p;
+    for (; p != end && isDigit(*p); ++p) {
+      mantissa = mantissa * 10 + digitValue(*p);
+    }
+    return static_cast<std::size_t>(p - first);
+  };
+  parts.intBegin = p;
+  parts.intCount = takeDigits();
+  parts.fracBegin = p;
+  if (p != end && *p == '.') {
+    parts.fracBegin = ++p;
+    parts.fracCount = takeDigits();
+  }
+  const std::size_t mantissaCount = parts.intCount + parts.fracCount;
+  std::size_t exponentCount = 0;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool expNegative = false;
+    if (p != end && (*p == '+' || *p == '-')) expNegative = *p++ == '-';
+    const char* first = p;
+    for (; p != end && isDigit(*p); ++p) {
+      parts.exponent =
+          std::min(parts.exponent * 10 + digitValue(*p), kExponentCap);
+    }
+    exponentCount = static_cast<std::size_t>(p - first);
+    if (exponentCount == 0) return kNotANumber;
+    if (expNegative) parts.exponent = -parts.exponent;
+  }
+  if (mantissaCount == 0 || p != end) return kNotANumber;
+  if (mantissaCount + exponentCount > kMaxDigits) {
+    return {0.0f, NumberError::tooManyDigits};
+  }
+
+  // Most answers are short: a mantissa below 2^24 and a power of ten that
+  // is a float too (10^10 = 2^10 * 5^10, with 5^10 below 2^24). Both are
+  // then exact, and one correctly rounded division or multiplication gives
+  // the float nearest to the answer, ties to even, far inside the range.
+  const std::int64_t scale =
+      parts.exponent - static_cast<std::int64_t>(parts.fracCount);
+  if (mantissaCount <= 19 && mantissa < (std::uint64_t{1} << 24) &&
+      scale >= -10 && scale <= 10) [[likely]] {
+    auto m = static_cast<float>(static_cast<std::uint32_t>(mantissa));
+    float magnitude =
+        scale < 0 ? m / kFloatPow10[-scale] : m * kFloatPow10[scale];
+    return {parts.negative ? -magnitude : magnitude, NumberError::none};
+  }
+  return convertExactly(parts);
 }

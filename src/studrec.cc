@@ -1,6 +1,9 @@
 #include "studrec.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "char_classes.h"
@@ -49,9 +52,74 @@ void Studrec::writeRecord(TextOutput& stream) const {
   stream.writeLine(pieces);
 }
 
+namespace {
+
+// A name is upper-cased eight bytes at a time, as a 64-bit word. Each step
+// below acts on every byte of the word apart, with no carry or borrow from
+// one byte into the next, so the order of the bytes in the word matters
+// only where the first zero byte is looked for.
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x80 * kEachByte;
+
+static_assert(std::endian::native == std::endian::little ||
+              std::endian::native == std::endian::big);
+
+// The high bit of each byte of `word` set where the byte is zero: where
+// its low seven bits carry nothing into it and it is clear itself.
+std::uint64_t zeroBytes(std::uint64_t word) {
+  return ~(((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
+}
+
+// The high bit of each byte of `word` set where the byte is a to z: its
+// low seven bits reach 'a' and do not pass 'z', and its high bit is clear.
+std::uint64_t lowerCaseLetters(std::uint64_t word) {
+  std::uint64_t low = word & ~kHighBits;
+  std::uint64_t fromA = low + (0x80 - 'a') * kEachByte;
+  std::uint64_t pastZ = low + (0x80 - 'z' - 1) * kEachByte;
+  return fromA & ~pastZ & ~word & kHighBits;
+}
+
+// The bits of the bytes that lie in memory before the first byte that
+// `marks` marks (a high bit set); all of them when it marks none.
+std::uint64_t beforeFirstMarked(std::uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return (marks & (~marks + 1)) - 1;
+  } else {
+    std::uint64_t first = std::bit_floor(marks);
+    return first == 0 ? ~std::uint64_t{0} : ~(first | (first - 1));
+  }
+}
+
+// Upper-cases the letters of the word at `at` that stand before a zero
+// byte; false when it holds a zero byte, where upper-casing stops.
+bool upperCaseWord(char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, 8);
+  std::uint64_t zeros = zeroBytes(word);
+  // 0x80 >> 2 is 'a' - 'A'.
+  word -= (lowerCaseLetters(word) & beforeFirstMarked(zeros)) >> 2;
+  std::memcpy(at, &word, 8);
+  return zeros == 0;
+}
+
+}  // namespace
+
 void upperCase(std::string& text) {
-  std::size_t end = std::min(text.find('\0'), text.size());
-  char* letters = text.data();
-  using char_classes::upperCased;
-  for (std::size_t i = 0; i < end; ++i) letters[i] = upperCased(letters[i]);
+  char* const letters = text.data();
+  const std::size_t size = text.size();
+  if (size < 8) {
+    // A short name in a word of its own, with zeros after it, which
+    // upper-casing leaves as they are.
+    char word[8] = {};
+    std::memcpy(word, letters, size);
+    upperCaseWord(word);
+    std::memcpy(letters, word, size);
+    return;
+  }
+  for (std::size_t i = 0; i + 8 <= size; i += 8) {
+    if (!upperCaseWord(letters + i)) return;
+  }
+  // The last bytes as the last word of the name, which may overlap the one
+  // before it: upper-casing a byte again leaves it as it is.
+  if (size % 8 != 0) upperCaseWord(letters + size - 8);
 }

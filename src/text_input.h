@@ -11,6 +11,7 @@
 #ifndef STUDREC_TEXT_INPUT_H_
 #define STUDREC_TEXT_INPUT_H_
 
+#include <cassert>
 #include <cstddef>
 #include <string_view>
 
@@ -54,16 +55,18 @@ class TextInput {
     return c;
   }
   // What is buffered, after reading more if nothing is; empty at the end.
+  // A zero byte follows it, so that a scan may stop there before it looks
+  // at the size.
   std::string_view buffered() {
-    if (pos_ == size_ && !refill()) return {};
+    if (pos_ == size_) refill();
+    assert(buffer_[size_] == '\0');
     return std::string_view(buffer_ + pos_, size_ - pos_);
   }
-  // What is buffered, without reading more.
-  std::string_view held() const {
-    return std::string_view(buffer_ + pos_, size_ - pos_);
+  // Takes `n` characters of buffered() as read.
+  void consume(std::size_t n) {
+    assert(n <= size_ - pos_);
+    pos_ += n;
   }
-  // Takes `n` characters of buffered() or held() as read.
-  void consume(std::size_t n) { pos_ += n; }
 
   bool ended() const { return ended_; }
   // The errno of the read that failed and so ended the input; 0 if the
@@ -81,7 +84,8 @@ class TextInput {
   int error_ = 0;
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
-  char buffer_[kReadSize];
+  // With room for the zero byte after what is buffered.
+  char buffer_[kReadSize + 1] = {};
 };
 
 #endif  // STUDREC_TEXT_INPUT_H_

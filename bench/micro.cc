@@ -1,7 +1,5 @@
 // Time per call of the number reader and of the weight text, on the answers
-// a person types and on the longest ones the reader takes; and of the quick
-// reads that take the typed answers straight from the input buffer, and of
-// the weight and age texts copied from them.
+// a person types and on the longest ones the reader takes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,7 +8,6 @@
 #include <vector>
 
 #include "number_parse.h"
-#include "quick_answers.h"
 #include "weight_format.h"
 
 namespace {
@@ -28,36 +25,6 @@ void integerCase(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     IntegerParse parsed = parseInteger(text);
     benchmark::DoNotOptimize(parsed);
-  }
-}
-
-// As the console reads an answer that lies in the input buffer.
-void quickNumberCase(benchmark::State& state, const std::string& text) {
-  const std::string buffered = text + "\n";
-  for (auto _ : state) {
-    QuickParse<float> parsed = quickNumber(buffered);
-    benchmark::DoNotOptimize(parsed);
-  }
-}
-
-void quickIntegerCase(benchmark::State& state, const std::string& text) {
-  const std::string buffered = text + "\n";
-  for (auto _ : state) {
-    QuickParse<std::int32_t> parsed = quickInteger(buffered);
-    benchmark::DoNotOptimize(parsed);
-  }
-}
-
-// As the common record gets its weight and age texts: copied from the
-// answers where they lie, padded as the quick texts need.
-void quickTextCase(benchmark::State& state, const std::string& text,
-                   QuickParse<char*> (*quick)(std::string_view, char*)) {
-  const std::string buffered = text + "\n      ";
-  char out[8];
-  for (auto _ : state) {
-    QuickParse<char*> copied = quick(buffered, out);
-    benchmark::DoNotOptimize(copied);
-    benchmark::ClobberMemory();
   }
 }
 
@@ -90,8 +57,14 @@ struct WeightCase {
 
 void registerAll() {
   const std::vector<NumberCase> numbers = {
-      {"typical", "61.5"},          {"integer", "80"}, {"exponent", "6.15e1"},
-      {"halfway_tie", "16777217"},  {"tiny", "1e-45"}, {"huge", "3.4028235e38"},
+      {"typical", "61.5"},
+      {"integer", "80"},
+      {"exponent", "6.15e1"},
+      {"third_decimal", "61.505"},
+      {"past_fast", "20000000.5"},
+      {"halfway_tie", "16777217"},
+      {"tiny", "1e-45"},
+      {"huge", "3.4028235e38"},
       {"longest", longestNumber()},
   };
   for (const NumberCase& c : numbers) {
@@ -109,16 +82,6 @@ void registerAll() {
     benchmark::RegisterBenchmark(
         (std::string("parseInteger/") + c.name).c_str(), integerCase, c.text);
   }
-  benchmark::RegisterBenchmark("quickNumber/typical", quickNumberCase,
-                               std::string("61.5"));
-  benchmark::RegisterBenchmark("quickNumber/integer", quickNumberCase,
-                               std::string("80"));
-  benchmark::RegisterBenchmark("quickInteger/age", quickIntegerCase,
-                               std::string("20"));
-  benchmark::RegisterBenchmark("quickWeightText/typical", quickTextCase,
-                               std::string("61.5"), quickWeightText);
-  benchmark::RegisterBenchmark("quickAgeText/age", quickTextCase,
-                               std::string("20"), quickAgeText);
   const std::vector<WeightCase> weights = {
       {"typical", 61.5f},
       {"rounding", 70.125f},

@@ -114,7 +114,7 @@ bool Console::readLongLine(std::string_view what, std::string& target,
       in_.consume(chunk.size());
       chunk = in_.buffered();
       if (chunk.empty()) {
-        line.finish({}, target);
+        line.finish(chunk, target);
         return true;
       }
     }

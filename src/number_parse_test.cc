@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"1.00000005960464478", 0x1.000002p+0f},
                     NumberCase{"1.00000005960464477", 1.0f}));
 
-// Seven digits and fewer take a path of their own; eight do not.
+// Typed answers of seven digits and fewer, and eight around 2^24.
 INSTANTIATE_TEST_SUITE_P(
     TypedLengths, NumberTest,
     testing::Values(NumberCase{"9999999", 9999999.0f},
@@ -142,6 +142,27 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"16777219", 16777220.0f},
                     NumberCase{"+7.", 7.0f}, NumberCase{"-.5", -0.5f},
                     NumberCase{"0000000.5", 0.5f}));
+
+// The edges of the fast path: a mantissa below 2^24 with a power of ten
+// from 10^-10 to 10^10; just past them the exact conversion takes over.
+// Each value is the float nearest to the decimal, worked out apart.
+INSTANTIATE_TEST_SUITE_P(
+    FastPathEdges, NumberTest,
+    testing::Values(NumberCase{"16777215", 0x1.fffffep+23f},
+                    NumberCase{"16777216", 0x1p+24f},
+                    NumberCase{"1677721.5", 0x1.999998p+20f},
+                    NumberCase{"0.16777215", 0x1.5798ecp-3f},
+                    NumberCase{"0.0000000001", 0x1.b7cdfep-34f},
+                    NumberCase{"7e-10", 0x1.80d43ep-31f},
+                    NumberCase{"1e-11", 0x1.5fd7fep-37f},
+                    NumberCase{"1e10", 0x1.2a05f2p+33f},
+                    NumberCase{"16777215e10", 0x1.2a05fp+57f},
+                    NumberCase{"16777215e11", 0x1.74876ep+60f},
+                    NumberCase{"3.3e9", 0x1.896402p+31f},
+                    NumberCase{"123.456e-2", 0x1.3c0c2p+0f},
+                    NumberCase{"61.505", 0x1.ec0a3ep+5f},
+                    NumberCase{"-61.505", -0x1.ec0a3ep+5f},
+                    NumberCase{"9.999999e-4", 0x1.0624dcp-10f}));
 
 INSTANTIATE_TEST_SUITE_P(SignedZero, NumberTest,
                          testing::Values(NumberCase{"0", 0.0f},

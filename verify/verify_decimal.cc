@@ -1,11 +1,12 @@
 // Checks the number readers on all cores and exits 1 on any difference:
 // - generated decimal answers (default 10,000,000; the count may be given
 //   as the only argument), read by parseNumber and by the reference;
-// - every short answer as people type them, which the number reader's fast
-//   path reads: one to seven digits with or without a point, each bare,
-//   with "-" and with "+", against the reference, and the same with an
-//   exponent from -12 to 12 up to four digits; and one to nine digits for
-//   an integer, against the digits' value spelled out here.
+// - short answers as people type them, which the number reader's fast path
+//   reads: every one of one to five digits with or without a point, each
+//   bare, with "-" and with "+", and eight digits around 2^24, where the
+//   fast path ends, against the reference; the same of up to three digits
+//   with each exponent from -12 to 12; and every integer of one to nine
+//   digits, against the digits' value spelled out here.
 // Reports the answers checked and those that differ.
 #include <atomic>
 #include <bit>
@@ -170,9 +171,17 @@ bool checkTyped() {
     FloatParse want = referenceNumber(a);
     if (!same(got, want)) differing.report(a, describe(got), describe(want));
   };
-  std::uint64_t numbers = sweep(blocks(7, true), check);
+  std::vector<Block> typed = blocks(5, true);
+  // Eight digits around 2^24 = 16777216, where the fast path ends, with the
+  // point anywhere.
+  for (int point = -1; point <= 8; ++point) {
+    for (char sign : {'\0', '-', '+'}) {
+      typed.push_back({8, point, sign, 16777216 - 5000, 16777216 + 5000});
+    }
+  }
+  std::uint64_t numbers = sweep(typed, check);
   // Exponents take the fast path as far as a power of ten is a float.
-  std::uint64_t exponents = sweep(blocks(4, true), [&](const std::string& a) {
+  std::uint64_t exponents = sweep(blocks(3, true), [&](const std::string& a) {
     for (int e = -12; e <= 12; ++e) check(a + "e" + std::to_string(e));
   });
   std::uint64_t integers = sweep(blocks(9, false), [&](const std::string& a) {

@@ -136,23 +136,6 @@ bool Console::reject(std::string_view what, NumberError error,
   return fail(what, why);
 }
 
-void Console::keepRun(Scan& s) {
-  auto n = static_cast<std::size_t>(s.p - s.run);
-  assert(s.kept + n <= s.space.size());
-  std::memcpy(s.space.data() + s.kept, s.run, n);
-  s.kept += n;
-  s.run = s.p;
-}
-
-bool Console::scanMore(Scan& s) {
-  assert(s.p == s.ahead.data() + s.ahead.size());
-  keepRun(s);
-  in_.consume(s.ahead.size());
-  s.ahead = in_.buffered();
-  s.p = s.run = s.ahead.data();
-  return !s.ahead.empty();
-}
-
 std::string Console::typedAnswer(std::string_view token,
                                  const SpaceAfterSign& skipped) {
   std::string typed;

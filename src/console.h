@@ -113,32 +113,15 @@ class Console {
   // Fails the read that cannotRead() refused; false.
   bool noteCannotRead(std::string_view what);
 
-  // Where a scan of an answer stands. The characters taken since `run` lie
-  // in the buffer up to `p`; they are copied into `space` (`kept` bytes so
-  // far) only before a read from the system overwrites them, or when white
-  // space after the sign parts them from the rest.
-  struct Scan {
-    std::string_view ahead;
-    const char* p;
-    const char* run;
-    std::size_t kept = 0;
-    int digits = 0;
-    TokenSpace space;
-    SpaceAfterSign skipped;
-  };
-
   // The answer scanned, then parsed.
   template <Token kind, typename Parsed, typename Value>
   bool readScanned(std::string_view what, Parsed (*parse)(std::string_view),
                    Value& target);
-  // Takes the characters that can belong to the answer, white space aside.
+  // Takes the characters that can belong to the answer, white space aside:
+  // where they lie in the buffer, or copied into `space` when a read from
+  // the system or white space after the sign parts them.
   template <Token kind>
-  std::string_view scan(Scan& s);
-  // At the end of what is buffered: reads more, the run kept; false at the
-  // end of the input. Out of line, as most answers end inside one read.
-  bool scanMore(Scan& s);
-  // Copies the run into the scan's space.
-  static void keepRun(Scan& s);
+  std::string_view scan(TokenSpace& space, SpaceAfterSign& skipped);
   // Fails the answer read as `token`, which `parse` refused with `error`.
   bool reject(std::string_view what, NumberError error, std::string_view token,
               const SpaceAfterSign& skipped);
@@ -160,11 +143,12 @@ bool Console::readScanned(std::string_view what,
   if (cannotRead()) [[unlikely]] {
     return noteCannotRead(what);
   }
-  Scan s;
-  std::string_view token = scan<kind>(s);
+  TokenSpace space;
+  SpaceAfterSign skipped;
+  std::string_view token = scan<kind>(space, skipped);
   Parsed parsed = parse(token);
   if (parsed.error != NumberError::none) [[unlikely]] {
-    return reject(what, parsed.error, token, s.skipped);
+    return reject(what, parsed.error, token, skipped);
   }
   target = parsed.value;
   return true;
@@ -174,65 +158,89 @@ bool Console::readScanned(std::string_view what,
 // zero byte after it as at any character that does not belong to the
 // answer, and only then looks whether that was the end of the buffer.
 template <Console::Token kind>
-std::string_view Console::scan(Scan& s) {
+std::string_view Console::scan(TokenSpace& space, SpaceAfterSign& skipped) {
   using char_classes::isDigit;
   using char_classes::isSpace;
-  s.ahead = in_.buffered();
-  s.p = s.run = s.ahead.data();
-  auto atEnd = [&] { return s.p == s.ahead.data() + s.ahead.size(); };
+  std::string_view ahead = in_.buffered();
+  const char* p = ahead.data();
+  const char* end = p + ahead.size();
+  // The characters taken since `run` lie in the buffer up to `p`. They are
+  // copied into `space` (`kept` bytes so far) only before a read from the
+  // system overwrites them, or when white space after the sign parts them
+  // from the rest.
+  const char* run = p;
+  std::size_t kept = 0;
+  auto keepRun = [&] {
+    auto n = static_cast<std::size_t>(p - run);
+    assert(kept + n <= space.size());
+    std::memcpy(space.data() + kept, run, n);
+    kept += n;
+    run = p;
+  };
+  // At the end of the buffer: reads more, the run kept; false at the end of
+  // the input.
+  auto more = [&] {
+    assert(p == end);
+    keepRun();
+    in_.consume(ahead.size());
+    ahead = in_.buffered();
+    p = run = ahead.data();
+    end = p + ahead.size();
+    return p != end;
+  };
+  int digits = 0;
   auto takeDigits = [&] {
     do {
-      const char* first = s.p;
-      while (isDigit(*s.p)) ++s.p;
-      s.digits += static_cast<int>(s.p - first);
+      const char* first = p;
+      while (isDigit(*p)) ++p;
+      digits += static_cast<int>(p - first);
       // One digit past the limit is enough to tell that there are too many.
-      if (s.digits > kMaxDigits) [[unlikely]] {
-        s.p -= s.digits - (kMaxDigits + 1);
-        s.digits = kMaxDigits + 1;
+      if (digits > kMaxDigits) [[unlikely]] {
+        p -= digits - (kMaxDigits + 1);
+        digits = kMaxDigits + 1;
         return;
       }
-    } while (atEnd() && scanMore(s));
+    } while (p == end && more());
   };
   auto takeIf = [&](char a, char b) {
-    if ((atEnd() && !scanMore(s)) || (*s.p != a && *s.p != b)) return false;
-    ++s.p;
+    if ((p == end && !more()) || (*p != a && *p != b)) return false;
+    ++p;
     return true;
   };
 
   do {
-    while (isSpace(*s.p)) ++s.p;
-    s.run = s.p;
-  } while (atEnd() && scanMore(s));
-  if (takeIf('+', '-') && (!atEnd() || scanMore(s)) && isSpace(*s.p))
-      [[unlikely]] {
-    keepRun(s);
+    while (isSpace(*p)) ++p;
+    run = p;
+  } while (p == end && more());
+  if (takeIf('+', '-') && (p != end || more()) && isSpace(*p)) [[unlikely]] {
+    keepRun();
     do {
-      for (; isSpace(*s.p); ++s.p) {
-        if (s.skipped.size < s.skipped.bytes.size()) {
-          s.skipped.bytes[s.skipped.size++] = *s.p;
+      for (; isSpace(*p); ++p) {
+        if (skipped.size < skipped.bytes.size()) {
+          skipped.bytes[skipped.size++] = *p;
         }
       }
-      s.run = s.p;
-    } while (atEnd() && scanMore(s));
+      run = p;
+    } while (p == end && more());
   }
   takeDigits();
   if constexpr (kind == Token::number) {
     if (takeIf('.', '.')) takeDigits();
     // Digits past the limit end the answer: it has too many, an exponent
     // after them or not.
-    if (s.digits <= kMaxDigits && takeIf('e', 'E')) {
+    if (digits <= kMaxDigits && takeIf('e', 'E')) {
       takeIf('+', '-');
       takeDigits();
     }
   }
-  in_.consume(static_cast<std::size_t>(s.p - s.ahead.data()));
+  in_.consume(static_cast<std::size_t>(p - ahead.data()));
   // The answer as it lies in the buffer, which stays as it is until the
   // next read from the system.
-  if (s.kept == 0) [[likely]] {
-    return std::string_view(s.run, static_cast<std::size_t>(s.p - s.run));
+  if (kept == 0) [[likely]] {
+    return std::string_view(run, static_cast<std::size_t>(p - run));
   }
-  keepRun(s);
-  return std::string_view(s.space.data(), s.kept);
+  keepRun();
+  return std::string_view(space.data(), kept);
 }
 
 #endif  // STUDREC_CONSOLE_H_

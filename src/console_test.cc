@@ -129,8 +129,7 @@ const NumberCase kNumbers[] = {
     {"5.\n", 5.0f, "\n", ""},
     {"5.x", 5.0f, "x", ""},
     {" - 2.5\n", -2.5f, "\n", ""},
-    // The exponent leaves these to the general scan, which skips the same
-    // white space as the quick reads.
+    // The white space before an answer is every kind of it.
     {"\f1e2\n", 100.0f, "\n", ""},
     {"\v1e2\n", 100.0f, "\n", ""},
     {"1.5E-1\n", 0.15f, "\n", ""},

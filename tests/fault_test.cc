@@ -798,10 +798,28 @@ TEST(Fault, SignalAsALineGoesToATerminalWaitsForIt) {
                   {.launcher = traced(dir.file("../trace"), "write",
                                       "write:delay_enter=1000000", store)});
   ASSERT_TRUE(program.send("1\nAnn\nf\n55.5\n30\n"));
-  std::this_thread::sleep_for(300ms);
-  const pid_t studrec = launchedBy(program.pid());
+  // On a loaded machine strace may take a while to start the program and
+  // the program to reach its first line: wait for the count line's write
+  // to be held, seen held at three looks over 300 ms, as the one-second
+  // delay holds it and no quick stop at another call does.
+  pid_t studrec = -1;
+  int held = 0;
+  for (auto end = std::chrono::steady_clock::now() + 20s;
+       held < 3 && std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(100ms);
+    if (studrec <= 0) studrec = launchedBy(program.pid());
+    if (studrec <= 0) continue;
+    std::ifstream status("/proc/" + std::to_string(studrec) + "/status");
+    std::string line;
+    bool stopped = false;
+    while (std::getline(status, line)) {
+      if (line.starts_with("State:")) stopped = line.find("t (") != line.npos;
+    }
+    held = stopped ? held + 1 : 0;
+  }
   ASSERT_GT(studrec, 0)
       << "the traced program has ended already: strace has no child";
+  ASSERT_EQ(held, 3) << "the count line's write was never seen held";
   EXPECT_TRUE(sendSignalBelow(program.pid(), studrec, SIGTERM));
   RunResult r = program.finish();
   EXPECT_EQ(r.status, 128 + SIGTERM);

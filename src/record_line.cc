@@ -1,13 +1,18 @@
 #include "record_line.h"
 
-#include <charconv>
+#include <cassert>
+
+#include "decimal_digits.h"
 
 char* writeAge(std::int32_t age, char* out) {
-  // Most ages have two digits: those are written without the call.
-  if (auto two = static_cast<std::uint32_t>(age); two - 10 < 90) {
-    out[0] = static_cast<char>('0' + two / 10);
-    out[1] = static_cast<char>('0' + two % 10);
-    return out + 2;
+  [[maybe_unused]] char* const start = out;
+  auto magnitude = static_cast<std::uint32_t>(age);
+  if (age < 0) [[unlikely]] {
+    *out++ = '-';
+    // Modulo 2^32, so that -2^31 is 2^31 too.
+    magnitude = 0u - magnitude;
   }
-  return std::to_chars(out, out + kMaxAgeText, age).ptr;
+  char* end = writeDecimal(magnitude, out);
+  assert(static_cast<std::size_t>(end - start) <= kMaxAgeText);
+  return end;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -44,6 +45,33 @@ TEST(RecordLine, LaysOutTheFields) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(recordLine(c.record), c.line);
+  }
+}
+
+// An age of any length, at the edges where its number of digits changes.
+TEST(RecordLine, WritesTheAgeOfAnyLength) {
+  struct Case {
+    std::int32_t age;
+    const char* text;
+  } cases[] = {
+      {0, "0 "},
+      {9, "9 "},
+      {10, "10"},
+      {99, "99"},
+      {100, "100"},
+      {999, "999"},
+      {1000, "1000"},
+      {2147483647, "2147483647"},
+      {-1, "-1"},
+      {-9, "-9"},
+      {-10, "-10"},
+      {-100, "-100"},
+      {-2147483647, "-2147483647"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(recordLine(makeRecord("A", 'F', 1.0f, c.age)),
+              "A                        F1.00 " + std::string(c.text))
+        << c.age;
   }
 }
 

@@ -9,6 +9,7 @@
 #define STUDREC_RECORD_LINE_H_
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,6 +45,7 @@ char* writeField(char* out, std::size_t width, Write write) {
   if (end == nullptr) [[unlikely]] {
     return nullptr;
   }
+  assert(end >= out);
   return std::max(end, out + width);
 }
 
@@ -60,12 +62,15 @@ inline char* layOutName(std::string_view name, char* out) {
 // Returns the tail's end, or nullptr when a writer gave no text.
 template <typename Weight, typename Age>
 char* layOutTail(char sex, Weight weight, Age age, char* out) {
+  [[maybe_unused]] char* const tail = out;
   *out++ = sex;
   out = writeField(out, kWeightWidth, weight);
   if (out == nullptr) [[unlikely]] {
     return nullptr;
   }
-  return writeField(out, kAgeWidth, age);
+  out = writeField(out, kAgeWidth, age);
+  assert(out == nullptr || static_cast<std::size_t>(out - tail) <= kMaxTail);
+  return out;
 }
 
 // The tail of a record's values.

@@ -42,7 +42,10 @@ class TextInput {
   void setBeforeRead(BeforeRead* beforeRead) { beforeRead_ = beforeRead; }
   // The tie writes to a terminal that echoes what this stream reads from
   // it: the tie is told where each read left the cursor.
-  void echoOnTie() { echoed_ = true; }
+  void echoOnTie() {
+    assert(tie_ != nullptr);
+    echoed_ = true;
+  }
 
   // The next character as an unsigned char, or kEnd.
   int peek() {

@@ -9,6 +9,7 @@
 #ifndef STUDREC_TEXT_OUTPUT_H_
 #define STUDREC_TEXT_OUTPUT_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,7 +50,10 @@ class TextOutput {
 
   // Before each line of this stream, what `first` holds goes to the system:
   // the prompts, where this stream's lines show on the same screen.
-  void sendFirst(TextOutput& first) { first_ = &first; }
+  void sendFirst(TextOutput& first) {
+    assert(&first != this);
+    first_ = &first;
+  }
 
   void write(std::string_view text);
   // Writes the pieces, which hold no line feed, then a line end, and hands
@@ -59,6 +63,7 @@ class TextOutput {
   // Text whose line feeds are already CR LF, as in an ExpandedText: copied
   // as it stands, with no search for line feeds.
   void writeExpanded(std::string_view text) {
+    assert(isExpanded(text));
     if (text.size() < kBufferSize - used_) [[likely]] {
       std::memcpy(buffer_ + used_, text.data(), text.size());
       used_ += text.size();
@@ -74,8 +79,12 @@ class TextOutput {
   template <typename LayOut>
   bool writeLineInPlace(std::size_t most, LayOut layOut) {
     if (most + kLineEnd.size() > kBufferSize - used_) return false;
-    char* end = layOut(buffer_ + used_);
+    char* const line = buffer_ + used_;
+    char* end = layOut(line);
     if (end == nullptr) return false;
+    assert(end >= line && static_cast<std::size_t>(end - line) <= most);
+    assert(std::memchr(line, '\n', static_cast<std::size_t>(end - line)) ==
+           nullptr);
     *end++ = '\r';
     *end++ = '\n';
     used_ = static_cast<std::size_t>(end - buffer_);
@@ -117,6 +126,14 @@ class TextOutput {
   void noteShown(char last) { last_ = last; }
 
  private:
+  // Whether every line feed of `text` has a carriage return before it.
+  static bool isExpanded(std::string_view text) {
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1)) {
+      if (at == 0 || text[at - 1] != '\r') return false;
+    }
+    return true;
+  }
   // The rest of a flush whose first write, which moved `first`, did not
   // take all `size` bytes buffered or did not end in a line feed. Out of
   // line, so that the common flush saves no registers for it.

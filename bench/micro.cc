@@ -1,5 +1,6 @@
-// Time per call of the number reader and of the weight text, on the answers
-// a person types and on the longest ones the reader takes.
+// Time per call of the number reader, on the answers a person types and on
+// the longest ones it takes, and of the weight and age texts and a record's
+// line.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "number_parse.h"
+#include "record_line.h"
 #include "weight_format.h"
 
 namespace {
@@ -33,6 +35,27 @@ void weightCase(benchmark::State& state, float weight) {
   char text[kMaxWeightText];
   for (auto _ : state) {
     char* end = writeWeight(weight, text);
+    benchmark::DoNotOptimize(end);
+    benchmark::ClobberMemory();
+  }
+}
+
+void ageCase(benchmark::State& state, std::int32_t age) {
+  char text[kMaxAgeText];
+  for (auto _ : state) {
+    char* end = writeAge(age, text);
+    benchmark::DoNotOptimize(end);
+    benchmark::ClobberMemory();
+  }
+}
+
+// A record's line laid out as it is in the output buffer, without its line
+// end and the system call that takes it.
+void recordLineCase(benchmark::State& state, float weight, std::int32_t age) {
+  const std::string name = "CARLA OKAFOR 12345";
+  char line[kNameWidth + kMaxTail];
+  for (auto _ : state) {
+    char* end = layOutTail('F', weight, age, layOutName(name, line));
     benchmark::DoNotOptimize(end);
     benchmark::ClobberMemory();
   }
@@ -94,6 +117,9 @@ void registerAll() {
     benchmark::RegisterBenchmark((std::string("writeWeight/") + c.name).c_str(),
                                  weightCase, c.weight);
   }
+  benchmark::RegisterBenchmark("writeAge/typical", ageCase, 20);
+  benchmark::RegisterBenchmark("writeAge/three_digits", ageCase, 101);
+  benchmark::RegisterBenchmark("recordLine/typical", recordLineCase, 61.5f, 20);
 }
 
 }  // namespace

@@ -999,7 +999,10 @@ TEST(Fault, MessageWaitsForAFullNonBlockingStandardError) {
     const std::string before =
         shared ? prompts(1637) : std::string(filled, '.');
     if (shared) {
-      EXPECT_EQ(reader.waitUntilFull(), before.size());
+      // All the prompts, however long a loaded machine pauses between
+      // two of their writes.
+      reader.waitUntilMoreThan(before.size() - 1);
+      EXPECT_EQ(reader.unread(), before.size());
     } else {
       ASSERT_GT(filled, 0u);
     }

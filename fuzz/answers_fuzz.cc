@@ -5,12 +5,12 @@
 // reason; an answer read is one the input could hold and reads back to the
 // same value. The same bytes also go to the number readers directly, checked
 // against the C library's conversions.
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -85,7 +85,10 @@ std::string exactText(float value) {
   return std::string(text, end);
 }
 
-bool sameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// The same bits, so that a NaN matches itself and -0 does not match +0.
+bool sameFloat(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 void readAnswers(std::string_view input, std::size_t readSize,
                  std::uint32_t picks) {

@@ -4,7 +4,9 @@
 // coverage runtime's messages off the standard error that tests compare:
 // - A run ended by a signal: the program ends itself by raising the signal
 //   with its default action, which runs no exit handler and so writes no
-//   data. raise() here writes the data first.
+//   data. raise() here writes the data first, and so does sigprocmask()
+//   where it unblocks a pending signal that then ends the process; each
+//   time the counts start again from zero, so that nothing counts twice.
 // - A run as another user: each user writes its data under a folder of its
 //   own (STUDREC_COVERAGE_DATA/<uid>), which it creates, so that no user
 //   meets a data file that another one made and cannot write.
@@ -17,6 +19,7 @@
 // is left alone.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -30,6 +33,9 @@ using Dump = void();
 Dump* coverageDump() {
   return reinterpret_cast<Dump*>(dlsym(RTLD_DEFAULT, "__gcov_dump"));
 }
+
+// Writes the counts so far and starts them again from zero.
+void writeTheDataSoFar();
 
 // Writes no data, and says nothing of it on standard error. Once dumped, the
 // data is not written again at exit.
@@ -95,12 +101,49 @@ extern "C" int __libc_start_main(Main* programsMain, int argc, char** argv,
   return next(programsMain, argc, argv, init, fini, loaderFini, stackEnd);
 }
 
+namespace {
+
+void writeTheDataSoFar() {
+  Dump* dump = coverageDump();
+  auto* reset = reinterpret_cast<Dump*>(dlsym(RTLD_DEFAULT, "__gcov_reset"));
+  if (dump == nullptr || reset == nullptr) return;
+  makeWayForTheData();
+  dump();
+  reset();
+}
+
+// Whether the new mask lets through a pending signal whose action is the
+// default one.
+bool unblocksAnEnd(int how, const sigset_t* set) {
+  sigset_t pending;
+  if (set == nullptr || how == SIG_BLOCK || sigpending(&pending) != 0) {
+    return false;
+  }
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action {};
+    const bool named = sigismember(set, signal) == 1;
+    if (sigismember(&pending, signal) == 1 && named == (how == SIG_UNBLOCK) &&
+        sigaction(signal, nullptr, &action) == 0 &&
+        action.sa_handler == SIG_DFL) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 extern "C" int raise(int signal) noexcept {
   using Raise = int(int);
-  if (Dump* dump = coverageDump()) {
-    makeWayForTheData();
-    dump();
-  }
+  writeTheDataSoFar();
   auto* next = reinterpret_cast<Raise*>(dlsym(RTLD_NEXT, "raise"));
   return next(signal);
+}
+
+extern "C" int sigprocmask(int how, const sigset_t* set,
+                           sigset_t* old) noexcept {
+  using Mask = int(int, const sigset_t*, sigset_t*);
+  if (unblocksAnEnd(how, set)) writeTheDataSoFar();
+  auto* next = reinterpret_cast<Mask*>(dlsym(RTLD_NEXT, "sigprocmask"));
+  return next(how, set, old);
 }

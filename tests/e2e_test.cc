@@ -503,20 +503,27 @@ TEST(Program, ANameThatCannotBeCheckedIsNotTakenAsRemoved) {
   const std::string name = "store.dat";
   const std::string input = "1\na\nf\n1\n2\n";
   const std::string file = "1\r\n" + storedLine("A", 'F', "1.00", 2);
+  // The C library looks a name up by newfstatat, or by statx where the
+  // program runs under an emulator for a 32-bit system.
   TempDir looked;
   const std::string trace = looked.file("../trace");
   runProgram(looked, {.input = input,
-                      .launcher = traced(trace, "newfstatat", "", name)});
+                      .launcher = traced(trace, "newfstatat,statx", "", name)});
   const std::vector<std::string> calls = tracedCalls(trace);
-  const auto byName =
-      std::find(calls.begin(), calls.end(), "newfstatat(AT_FDCWD,");
+  const auto byName = std::find_if(calls.begin(), calls.end(), [](auto& c) {
+    return c == "newfstatat(AT_FDCWD," || c == "statx(AT_FDCWD,";
+  });
   ASSERT_NE(byName, calls.end());
-  const std::string when = std::to_string(byName - calls.begin() + 1);
+  const std::string call = byName->substr(0, byName->find('('));
+  const std::string when =
+      std::to_string(std::count_if(calls.begin(), byName + 1, [&](auto& c) {
+        return c.starts_with(call + "(");
+      }));
   TempDir dir;
   RunResult r = runProgram(
       dir, {.input = input,
-            .launcher = traced(dir.file("../trace"), "newfstatat",
-                               "newfstatat:error=EACCES:when=" + when, name)});
+            .launcher = traced(dir.file("../trace"), call,
+                               call + ":error=EACCES:when=" + when, name)});
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.read("store.dat"), file);

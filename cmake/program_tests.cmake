@@ -1,6 +1,6 @@
 # studrec_program_test(name source [UNFIT_UNDER_EMULATOR pattern...]
 #                      [UNFIT_ON_WINDOWS pattern...] [PROPERTIES ...]): a
-# test binary that runs the built program (tests/support/run_program.cc).
+# test binary that runs the built program (tests/support/run_program.h).
 # Under an emulator the tests that the first patterns (of a GoogleTest
 # filter) name are listed but disabled, so ctest reports them as not run;
 # so are those the second name when the program is a Windows one.
@@ -38,6 +38,8 @@ endif()
 function(studrec_program_test name source)
   # Each ends when the ctest that runs it ends, as every test program does.
   add_executable(${name} ${source} tests/support/run_program.cc
+    tests/support/child_process.cc tests/support/terminal.cc
+    tests/support/trace.cc tests/support/wine_start.cc
     tests/support/process_posix.cc tests/support/send_signal_posix.cc)
   target_include_directories(${name} PRIVATE tests)
   target_link_libraries(${name} PRIVATE studrec_warnings GTest::gtest_main)

@@ -6,7 +6,7 @@
 # wine_start.sh, which runs it under wine and starts it again only where
 # wine failed to start it at all; the program tests, which need the
 # program's streams as they are, exec wine themselves and tell such a
-# start apart in tests/support/run_program.cc. wine execs its loader: the
+# start apart in tests/support/wine_start.cc. wine execs its loader: the
 # process that wine starts is the program.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

@@ -127,6 +127,35 @@ bool Console::readLongLine(std::string_view what, std::string& target,
   }
 }
 
+ScanSpan Console::ScanSource::more(const char* p) {
+  keepRun(p);
+  console.in_.consume(static_cast<std::size_t>(p - bufferStart));
+  std::string_view ahead = console.in_.buffered();
+  bufferStart = run = ahead.data();
+  return {ahead.data(), ahead.data() + ahead.size()};
+}
+
+ScanSpan Console::ScanSource::spaceAfterSign(ScanSpan at) {
+  keepRun(at.p);
+  do {
+    for (; char_classes::isSpace(*at.p); ++at.p) {
+      if (skipped.size < skipped.bytes.size()) {
+        skipped.bytes[skipped.size++] = *at.p;
+      }
+    }
+    run = at.p;
+  } while (at.p == at.end && (at = more(at.p)).p != at.end);
+  return at;
+}
+
+void Console::ScanSource::keepRun(const char* p) {
+  auto n = static_cast<std::size_t>(p - run);
+  assert(kept + n <= console.space_.size());
+  std::memcpy(console.space_.data() + kept, run, n);
+  kept += n;
+  run = p;
+}
+
 bool Console::reject(std::string_view what, NumberError error,
                      std::string_view token, const SpaceAfterSign& skipped) {
   if (error == NumberError::notANumber && in_.ended()) return failAtEnd(what);

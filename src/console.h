@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "answer_quote.h"
+#include "answer_scan.h"
 #include "char_classes.h"
 #include "number_parse.h"
 #include "text_input.h"
@@ -68,12 +69,12 @@ class Console {
   // Integer answer: white space, an optional sign, white space again, then
   // decimal digits up to the first character that is not one.
   bool readInteger(std::string_view what, std::int32_t& target) {
-    return readScanned<Token::integer>(what, parseInteger, target);
+    return readScanned<Token::integer>(what, target);
   }
   // Number answer: as an integer answer, then an optional "." and fraction
   // digits and an optional exponent ("e", optional sign, digits).
   bool readNumber(std::string_view what, float& target) {
-    return readScanned<Token::number>(what, parseNumber, target);
+    return readScanned<Token::number>(what, target);
   }
   // Reads one character and throws it away. Meeting the end of input here
   // ends the input, but no answer failed.
@@ -95,6 +96,7 @@ class Console {
   // The white space typed after an answer's sign, which the scan skips, as
   // far as a message would show it.
   struct SpaceAfterSign {
+    // Only the first `size` bytes are set.
     std::array<char, kQuotedBytes> bytes;
     std::size_t size = 0;
   };
@@ -113,15 +115,40 @@ class Console {
   // Fails the read that cannotRead() refused; false.
   bool noteCannotRead(std::string_view what);
 
-  // The answer scanned, then parsed.
-  template <Token kind, typename Parsed, typename Value>
-  bool readScanned(std::string_view what, Parsed (*parse)(std::string_view),
-                   Value& target);
-  // Takes the characters that can belong to the answer, white space aside:
-  // where they lie in the buffer, or copied into `space` when a read from
-  // the system or white space after the sign parts them.
-  template <Token kind>
-  std::string_view scan(TokenSpace& space, SpaceAfterSign& skipped);
+  // The answer scanned and converted in one pass.
+  template <Token kind, typename Value>
+  bool readScanned(std::string_view what, Value& target);
+  // The buffered input as the answer scan reads it: it keeps the answer's
+  // characters where they lie, and copies them into space_ only when a read
+  // from the system or white space after the sign parts them.
+  struct ScanSource {
+    static constexpr bool kSkipsSpace = true;
+    ScanSource(Console& c, const char* start)
+        : console(c), bufferStart(start), run(start) {}
+
+    Console& console;
+    // Where the buffered input began at the scan's last read.
+    const char* bufferStart;
+    // The characters taken since `run` lie in the buffer; `kept` bytes
+    // before them are in space_.
+    const char* run;
+    std::size_t kept = 0;
+    SpaceAfterSign skipped;
+
+    void tokenStarts(const char* p) { run = p; }
+    ScanSpan more(const char* p);
+    ScanSpan spaceAfterSign(ScanSpan at);
+    // Copies the run up to `p` into space_.
+    void keepRun(const char* p);
+    // The answer's text, which ends at `p`.
+    std::string_view token(const char* p) {
+      if (kept == 0) [[likely]] {
+        return std::string_view(run, static_cast<std::size_t>(p - run));
+      }
+      keepRun(p);
+      return std::string_view(console.space_.data(), kept);
+    }
+  };
   // Fails the answer read as `token`, which `parse` refused with `error`.
   bool reject(std::string_view what, NumberError error, std::string_view token,
               const SpaceAfterSign& skipped);
@@ -135,112 +162,35 @@ class Console {
   TextInput& in_;
   TextOutput& out_;
   std::string failure_;
+  TokenSpace space_;
 };
 
-template <Console::Token kind, typename Parsed, typename Value>
-bool Console::readScanned(std::string_view what,
-                          Parsed (*parse)(std::string_view), Value& target) {
+template <Console::Token kind, typename Value>
+bool Console::readScanned(std::string_view what, Value& target) {
   if (cannotRead()) [[unlikely]] {
     return noteCannotRead(what);
   }
-  TokenSpace space;
-  SpaceAfterSign skipped;
-  std::string_view token = scan<kind>(space, skipped);
-  Parsed parsed = parse(token);
+  std::string_view ahead = in_.buffered();
+  ScanSource source(*this, ahead.data());
+  NumberParts parts;
+  const char* p = scanAnswer<kind == Token::number>(
+      source, {ahead.data(), ahead.data() + ahead.size()}, parts);
+  in_.consume(static_cast<std::size_t>(p - source.bufferStart));
+  // The answer as it lies in the buffer, which stays as it is until the
+  // next read from the system.
+  std::string_view token = source.token(p);
+  auto parsed = [&] {
+    if constexpr (kind == Token::number) {
+      return convertNumber(parts, token);
+    } else {
+      return convertInteger(parts, token);
+    }
+  }();
   if (parsed.error != NumberError::none) [[unlikely]] {
-    return reject(what, parsed.error, token, skipped);
+    return reject(what, parsed.error, token, source.skipped);
   }
   target = parsed.value;
   return true;
-}
-
-// The scan runs straight over the buffered input: each loop stops at the
-// zero byte after it as at any character that does not belong to the
-// answer, and only then looks whether that was the end of the buffer.
-template <Console::Token kind>
-std::string_view Console::scan(TokenSpace& space, SpaceAfterSign& skipped) {
-  using char_classes::isDigit;
-  using char_classes::isSpace;
-  std::string_view ahead = in_.buffered();
-  const char* p = ahead.data();
-  const char* end = p + ahead.size();
-  // The characters taken since `run` lie in the buffer up to `p`. They are
-  // copied into `space` (`kept` bytes so far) only before a read from the
-  // system overwrites them, or when white space after the sign parts them
-  // from the rest.
-  const char* run = p;
-  std::size_t kept = 0;
-  auto keepRun = [&] {
-    auto n = static_cast<std::size_t>(p - run);
-    assert(kept + n <= space.size());
-    std::memcpy(space.data() + kept, run, n);
-    kept += n;
-    run = p;
-  };
-  // At the end of the buffer: reads more, the run kept; false at the end of
-  // the input.
-  auto more = [&] {
-    assert(p == end);
-    keepRun();
-    in_.consume(ahead.size());
-    ahead = in_.buffered();
-    p = run = ahead.data();
-    end = p + ahead.size();
-    return p != end;
-  };
-  int digits = 0;
-  auto takeDigits = [&] {
-    do {
-      const char* first = p;
-      while (isDigit(*p)) ++p;
-      digits += static_cast<int>(p - first);
-      // One digit past the limit is enough to tell that there are too many.
-      if (digits > kMaxDigits) [[unlikely]] {
-        p -= digits - (kMaxDigits + 1);
-        digits = kMaxDigits + 1;
-        return;
-      }
-    } while (p == end && more());
-  };
-  auto takeIf = [&](char a, char b) {
-    if ((p == end && !more()) || (*p != a && *p != b)) return false;
-    ++p;
-    return true;
-  };
-
-  do {
-    while (isSpace(*p)) ++p;
-    run = p;
-  } while (p == end && more());
-  if (takeIf('+', '-') && (p != end || more()) && isSpace(*p)) [[unlikely]] {
-    keepRun();
-    do {
-      for (; isSpace(*p); ++p) {
-        if (skipped.size < skipped.bytes.size()) {
-          skipped.bytes[skipped.size++] = *p;
-        }
-      }
-      run = p;
-    } while (p == end && more());
-  }
-  takeDigits();
-  if constexpr (kind == Token::number) {
-    if (takeIf('.', '.')) takeDigits();
-    // Digits past the limit end the answer: it has too many, an exponent
-    // after them or not.
-    if (digits <= kMaxDigits && takeIf('e', 'E')) {
-      takeIf('+', '-');
-      takeDigits();
-    }
-  }
-  in_.consume(static_cast<std::size_t>(p - ahead.data()));
-  // The answer as it lies in the buffer, which stays as it is until the
-  // next read from the system.
-  if (kept == 0) [[likely]] {
-    return std::string_view(run, static_cast<std::size_t>(p - run));
-  }
-  keepRun();
-  return std::string_view(space.data(), kept);
 }
 
 #endif  // STUDREC_CONSOLE_H_

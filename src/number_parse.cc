@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <string>
 
+#include "answer_scan.h"
 #include "char_classes.h"
 
 namespace {
@@ -16,10 +18,6 @@ static_assert(std::numeric_limits<float>::is_iec559);
 
 constexpr std::uint32_t kSignBit = 0x80000000u;
 constexpr std::uint32_t kInfinityBits = 0x7f800000u;
-
-// Exponent digits beyond this cannot change the answer: with at most
-// kMaxDigits mantissa digits the value is then far outside the float range.
-constexpr std::int64_t kExponentCap = 100'000'000;
 
 constexpr std::uint64_t kPow10[20] = {1u,
                                       10u,
@@ -42,15 +40,9 @@ constexpr std::uint64_t kPow10[20] = {1u,
                                       1000000000000000000u,
                                       10000000000000000000u};
 
-// Powers of ten that are floats exactly: 10^k = 2^k * 5^k, 5^10 < 2^24.
-constexpr float kFloatPow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                   1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-
-constexpr std::uint64_t kInt32Limit = std::numeric_limits<std::int32_t>::max();
-
 // The value of the digit `c`.
 constexpr std::uint8_t digitValue(char c) {
-  return static_cast<std::uint8_t>(c - '0');
+  return static_cast<std::uint8_t>(char_classes::digitValue(c));
 }
 
 // The bits of m * 2^exp2 for 2^23 <= m <= 2^24 in the normal range; m ==
@@ -192,29 +184,36 @@ float withSign(std::uint32_t bits, bool negative) {
   return std::bit_cast<float>(negative ? bits | kSignBit : bits);
 }
 
-// Where the parts of a number answer lie in its text, its syntax checked.
-struct NumberParts {
-  bool negative = false;
-  const char* intBegin;
-  std::size_t intCount;
-  const char* fracBegin;
-  std::size_t fracCount = 0;
-  // Capped at kExponentCap either way.
-  std::int64_t exponent = 0;
+// Text as the scan reads it: whole, with nothing to skip or keep.
+struct TextSource {
+  static constexpr bool kSkipsSpace = false;
+  ScanSpan more(const char* p) { return {p, p}; }
 };
 
-// The float nearest to a number answer of any length and exponent, under
-// the rules at the ends of the range. Out of line, so that the short answers
-// do not pay for its registers and stack.
-[[gnu::noinline]] FloatParse convertExactly(const NumberParts& parts) {
+// Scans `text` whole as an answer into `parts`; false if it holds more.
+template <bool kNumber>
+bool scanText(const std::string& text, NumberParts& parts) {
+  TextSource source;
+  const char* end = text.data() + text.size();
+  const char* stop = scanAnswer<kNumber>(source, {text.data(), end}, parts);
+  return stop == end || parts.tooManyDigits;
+}
+
+}  // namespace
+
+FloatParse convertExactly(NumberParts parts, std::string_view token) {
   const bool negative = parts.negative;
-  const std::size_t intCount = parts.intCount;
-  const std::size_t mantissaCount = intCount + parts.fracCount;
+  const auto intCount =
+      static_cast<std::size_t>(parts.mantissaDigits - parts.fractionDigits);
+  const auto mantissaCount = static_cast<std::size_t>(parts.mantissaDigits);
   const std::int64_t exponent = parts.exponent;
+  // The sign, if any, is the token's first character, and a point follows
+  // the integer digits when there are fraction digits.
+  const char* intBegin = token.data() + (token[0] == '+' || token[0] == '-');
+  const char* fracBegin = intBegin + intCount + 1;
   // A mantissa digit's value, as Decimal holds one.
   auto digitAt = [&](std::size_t j) {
-    return digitValue(j < intCount ? parts.intBegin[j]
-                                   : parts.fracBegin[j - intCount]);
+    return digitValue(j < intCount ? intBegin[j] : fracBegin[j - intCount]);
   };
   std::size_t lead = 0;
   while (lead < mantissaCount && digitAt(lead) == 0) ++lead;
@@ -261,88 +260,32 @@ struct NumberParts {
   return {withSign(decimalBits(dec), negative), NumberError::none};
 }
 
-}  // namespace
-
-IntegerParse parseInteger(std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  const char* const first = p;
-  // The magnitude, held at kBeyond once it passes every int32, so that
-  // one pass over the digits reads any number of them.
+IntegerParse convertLongInteger(NumberParts parts, std::string_view token) {
+  token.remove_prefix(token[0] == '+' || token[0] == '-');
+  // The magnitude, held at kBeyond once it passes every int32.
   constexpr std::uint64_t kBeyond = std::uint64_t{1} << 32;
   std::uint64_t magnitude = 0;
-  for (; p != end && char_classes::isDigit(*p); ++p) {
-    magnitude = std::min(magnitude * 10 + digitValue(*p), kBeyond);
+  for (char c :
+       token.substr(0, static_cast<std::size_t>(parts.mantissaDigits))) {
+    magnitude = std::min(magnitude * 10 + digitValue(c), kBeyond);
   }
-  if (p != end || p == first) return {0, NumberError::notANumber};
-  if (p - first > kMaxDigits) return {0, NumberError::tooManyDigits};
-  // -2^31 is an int32, 2^31 is not.
-  if (magnitude > kInt32Limit + (negative ? 1 : 0)) {
-    return {0, NumberError::outOfRange};
-  }
-  auto value = static_cast<std::int64_t>(magnitude);
-  return {static_cast<std::int32_t>(negative ? -value : value),
-          NumberError::none};
+  parts.mantissa = magnitude;
+  parts.mantissaDigits = 1;
+  return convertInteger(parts, token);
+}
+
+IntegerParse parseInteger(std::string_view text) {
+  std::string terminated(text);
+  NumberParts parts;
+  if (!scanText<false>(terminated, parts)) return {0, NumberError::notANumber};
+  return convertInteger(parts, terminated);
 }
 
 FloatParse parseNumber(std::string_view text) {
-  constexpr FloatParse kNotANumber{0.0f, NumberError::notANumber};
-  using char_classes::isDigit;
-  const char* p = text.data();
-  const char* const end = p + text.size();
+  std::string terminated(text);
   NumberParts parts;
-  if (p != end && (*p == '+' || *p == '-')) parts.negative = *p++ == '-';
-  // The mantissa's digits as one integer, which is exact while there are at
-  // most 19 of them (it wraps past that and is then not used).
-  std::uint64_t mantissa = 0;
-  auto takeDigits = [&] {
-    const char* first = p;
-    for (; p != end && isDigit(*p); ++p) {
-      mantissa = mantissa * 10 + digitValue(*p);
-    }
-    return static_cast<std::size_t>(p - first);
-  };
-  parts.intBegin = p;
-  parts.intCount = takeDigits();
-  parts.fracBegin = p;
-  if (p != end && *p == '.') {
-    parts.fracBegin = ++p;
-    parts.fracCount = takeDigits();
+  if (!scanText<true>(terminated, parts)) {
+    return {0.0f, NumberError::notANumber};
   }
-  const std::size_t mantissaCount = parts.intCount + parts.fracCount;
-  std::size_t exponentCount = 0;
-  if (p != end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    bool expNegative = false;
-    if (p != end && (*p == '+' || *p == '-')) expNegative = *p++ == '-';
-    const char* first = p;
-    for (; p != end && isDigit(*p); ++p) {
-      parts.exponent =
-          std::min(parts.exponent * 10 + digitValue(*p), kExponentCap);
-    }
-    exponentCount = static_cast<std::size_t>(p - first);
-    if (exponentCount == 0) return kNotANumber;
-    if (expNegative) parts.exponent = -parts.exponent;
-  }
-  if (mantissaCount == 0 || p != end) return kNotANumber;
-  if (mantissaCount + exponentCount > kMaxDigits) {
-    return {0.0f, NumberError::tooManyDigits};
-  }
-
-  // Most answers are short: a mantissa below 2^24 and a power of ten that
-  // is a float too (10^10 = 2^10 * 5^10, with 5^10 below 2^24). Both are
-  // then exact, and one correctly rounded division or multiplication gives
-  // the float nearest to the answer, ties to even, far inside the range.
-  const std::int64_t scale =
-      parts.exponent - static_cast<std::int64_t>(parts.fracCount);
-  if (mantissaCount <= 19 && mantissa < (std::uint64_t{1} << 24) &&
-      scale >= -10 && scale <= 10) [[likely]] {
-    auto m = static_cast<float>(static_cast<std::uint32_t>(mantissa));
-    float magnitude =
-        scale < 0 ? m / kFloatPow10[-scale] : m * kFloatPow10[scale];
-    return {parts.negative ? -magnitude : magnitude, NumberError::none};
-  }
-  return convertExactly(parts);
+  return convertNumber(parts, terminated);
 }

@@ -201,6 +201,37 @@ TEST_F(ConsoleTest, DigitLimitCountsEveryDigit) {
   }
 }
 
+// Wherever a read from the system ends, the answer reads as one: its sign,
+// digits, point and exponent each on either side of it.
+TEST_F(ConsoleTest, AnswersGoOnAcrossReads) {
+  struct Case {
+    std::vector<std::string> reads;
+    float weight;
+    std::int32_t age;
+  } cases[] = {
+      {{" -1", "2.", "5e", "1\n", "0", "07\n"}, -125.0f, 7},
+      {{"-", " ", "1", "e-", "1\n-", "\n2", "1\n"}, -0.1f, -21},
+      {{"12345678901234567", "89.5\n", "000000000000000000", "42\n"},
+       1234567890123456789.5f,
+       42},
+      {{"6", "1", ".", "5", "0", "5", "\n", "3", "0", "\n"}, 61.505f, 30},
+  };
+  for (const Case& c : cases) {
+    PacketPipe input, output;
+    PacketPipe::script(input, c.reads);
+    TextOutput out(output.writeEnd());
+    TextInput in(input.readEnd(), &out);
+    Console console(in, out);
+    float weight = 0;
+    std::int32_t age = 0;
+    EXPECT_TRUE(console.readNumber("weight", weight)) << console.failure();
+    console.dropChar();
+    EXPECT_TRUE(console.readInteger("age", age)) << console.failure();
+    EXPECT_EQ(weight, c.weight) << c.reads[0];
+    EXPECT_EQ(age, c.age) << c.reads[0];
+  }
+}
+
 TEST_F(ConsoleTest, LineAnswers) {
   feed({"Ann Lee\n\n  Al \nlast", " part"});
   std::string name = "old";

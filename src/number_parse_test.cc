@@ -77,6 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberError::tooManyDigits},
         IntegerCase{std::string(kMaxDigits, '9'), 0, NumberError::outOfRange},
         IntegerCase{std::string(kMaxDigits + 1, '9'), 0,
+                    NumberError::tooManyDigits},
+        // Digits past the limit end the answer, whatever follows them.
+        IntegerCase{zeros(kMaxDigits + 1) + "x", 0,
                     NumberError::tooManyDigits}));
 
 struct NumberCase {
@@ -236,7 +239,14 @@ INSTANTIATE_TEST_SUITE_P(
                    NumberError::tooManyDigits},
         NumberCase{"1.5e" + zeros(kMaxDigits - 2), 1.5f},
         NumberCase{"1.5e" + zeros(kMaxDigits - 1), 0,
-                   NumberError::tooManyDigits}));
+                   NumberError::tooManyDigits},
+        // Digits past the limit end the answer, whatever follows them; an
+        // answer that is not a number before them is still not one.
+        NumberCase{"1" + zeros(kMaxDigits) + "e", 0,
+                   NumberError::tooManyDigits},
+        NumberCase{zeros(kMaxDigits + 1) + ".5x", 0,
+                   NumberError::tooManyDigits},
+        NumberCase{".e" + zeros(kMaxDigits + 1), 0, NumberError::notANumber}));
 
 // A decimal that is exactly a rounding boundary (or close to one), with the
 // float for it, for a value just above it and for a value just below it.

@@ -90,24 +90,30 @@ inline IntegerParse convertInteger(const NumberParts& parts,
 
 inline FloatParse convertNumber(const NumberParts& parts,
                                 std::string_view token) {
+  // Most answers are short: a mantissa below 2^24 and a power of ten that
+  // is a float too (10^10 = 2^10 * 5^10, with 5^10 below 2^24). Both are
+  // then exact, and one correctly rounded division or multiplication gives
+  // the float nearest to the answer, ties to even, far inside the range.
+  static constexpr float kPow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const std::int64_t scale = parts.exponent - parts.fractionDigits;
+  // Here too the answer must have one mantissa digit at least, at most 19
+  // of them so that the integer has not wrapped, digits after an "e", and
+  // no more digits than the limit.
+  if (parts.mantissa < (std::uint64_t{1} << 24) &&
+      static_cast<unsigned>(parts.mantissaDigits - 1) < 19 &&
+      static_cast<std::uint64_t>(scale + 10) <= 20 &&
+      parts.exponentDigits >= int{parts.exponentMark} && !parts.tooManyDigits)
+      [[likely]] {
+    auto m = static_cast<float>(static_cast<std::uint32_t>(parts.mantissa));
+    float magnitude = scale < 0 ? m / kPow10[-scale] : m * kPow10[scale];
+    return {parts.negative ? -magnitude : magnitude, NumberError::none};
+  }
   if (parts.mantissaDigits == 0 ||
       (parts.exponentMark && parts.exponentDigits == 0)) {
     return {0.0f, NumberError::notANumber};
   }
   if (parts.tooManyDigits) return {0.0f, NumberError::tooManyDigits};
-  // Most answers are short: a mantissa below 2^24 and a power of ten that
-  // is a float too (10^10 = 2^10 * 5^10, with 5^10 below 2^24). Both are
-  // then exact, and one correctly rounded division or multiplication gives
-  // the float nearest to the answer, ties to even, far inside the range.
-  constexpr float kPow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  const std::int64_t scale = parts.exponent - parts.fractionDigits;
-  if (parts.mantissaDigits <= 19 && parts.mantissa < (std::uint64_t{1} << 24) &&
-      scale >= -10 && scale <= 10) [[likely]] {
-    auto m = static_cast<float>(static_cast<std::uint32_t>(parts.mantissa));
-    float magnitude = scale < 0 ? m / kPow10[-scale] : m * kPow10[scale];
-    return {parts.negative ? -magnitude : magnitude, NumberError::none};
-  }
   return convertExactly(parts, token);
 }
 

@@ -64,21 +64,6 @@ constexpr std::uint64_t kHighBits = 0x80 * kEachByte;
 static_assert(std::endian::native == std::endian::little ||
               std::endian::native == std::endian::big);
 
-// The high bit of each byte of `word` set where the byte is zero: where
-// its low seven bits carry nothing into it and it is clear itself.
-std::uint64_t zeroBytes(std::uint64_t word) {
-  return ~(((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
-}
-
-// The high bit of each byte of `word` set where the byte is a to z: its
-// low seven bits reach 'a' and do not pass 'z', and its high bit is clear.
-std::uint64_t lowerCaseLetters(std::uint64_t word) {
-  std::uint64_t low = word & ~kHighBits;
-  std::uint64_t fromA = low + (0x80 - 'a') * kEachByte;
-  std::uint64_t pastZ = low + (0x80 - 'z' - 1) * kEachByte;
-  return fromA & ~pastZ & ~word & kHighBits;
-}
-
 // The bits of the bytes that lie in memory before the first byte that
 // `marks` marks (a high bit set); all of them when it marks none.
 std::uint64_t beforeFirstMarked(std::uint64_t marks) {
@@ -95,9 +80,24 @@ std::uint64_t beforeFirstMarked(std::uint64_t marks) {
 bool upperCaseWord(char* at) {
   std::uint64_t word;
   std::memcpy(&word, at, 8);
-  std::uint64_t zeros = zeroBytes(word);
+  // The low seven bits of each byte: adding to them sets a byte's high bit
+  // without a carry into the next byte.
+  const std::uint64_t low = word & ~kHighBits;
+  // High bits where a byte's low bits reach 'a', and where they pass 'z':
+  // the second implies the first, so the difference marks 'a' to 'z', and
+  // a clear high bit of the byte itself makes it a letter.
+  const std::uint64_t fromA = low + (0x80 - 'a') * kEachByte;
+  const std::uint64_t pastZ = low + (0x80 - 'z' - 1) * kEachByte;
+  std::uint64_t letters = (fromA ^ pastZ) & ~word & kHighBits;
+  // High bits where a byte is zero: its low bits carry nothing into it and
+  // it is clear itself. Names hold none, so only a word with one pays for
+  // finding the first.
+  const std::uint64_t zeros = ~((low + ~kHighBits) | word) & kHighBits;
+  if (zeros != 0) [[unlikely]] {
+    letters &= beforeFirstMarked(zeros);
+  }
   // 0x80 >> 2 is 'a' - 'A'.
-  word -= (lowerCaseLetters(word) & beforeFirstMarked(zeros)) >> 2;
+  word -= letters >> 2;
   std::memcpy(at, &word, 8);
   return zeros == 0;
 }

@@ -32,7 +32,7 @@ inline constexpr std::size_t kMaxTail = 1 + kMaxWeightText + kMaxAgeText;
 
 // The age's text at `out`, which has room for kMaxAgeText characters;
 // returns its end.
-char* writeAge(std::int32_t age, char* out);
+[[gnu::returns_nonnull]] char* writeAge(std::int32_t age, char* out);
 
 // A field's text written at `out` by `write`, which returns its end, and
 // blanks after it up to `width`; returns the field's end, or nullptr when

@@ -38,16 +38,20 @@ void Studrec::writeRecord(TextOutput& stream) const {
   const std::size_t nameField = std::max(name.size(), kNameWidth);
   if (stream.writeLineInPlace(nameField + kMaxTail, [this](char* out) {
         return layOutTail(sex, weight, age, layOutName(name, out));
-      })) {
+      })) [[likely]] {
     return;
   }
+  writeLongRecord(stream);
+}
+
+void Studrec::writeLongRecord(TextOutput& stream) const {
   // Too long for the buffer: the name goes to the system from where it
   // lies, as a piece of its own.
   static constexpr std::string_view kBlanks = "                         ";
   static_assert(kBlanks.size() == kNameWidth);
   char tail[kMaxTail];
   const std::string_view pieces[] = {
-      name, kBlanks.substr(0, nameField - name.size()),
+      name, kBlanks.substr(0, std::max(name.size(), kNameWidth) - name.size()),
       std::string_view(tail, layOutTail(sex, weight, age, tail))};
   stream.writeLine(pieces);
 }

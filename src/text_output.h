@@ -64,7 +64,10 @@ class TextOutput {
   // as it stands, with no search for line feeds.
   void writeExpanded(std::string_view text) {
     assert(isExpanded(text));
-    if (text.size() < kBufferSize - used_) [[likely]] {
+    // With the size of a prompt known where it is written, the test of the
+    // room left is one comparison with a constant.
+    if (text.size() < kBufferSize && used_ < kBufferSize - text.size())
+        [[likely]] {
       std::memcpy(buffer_ + used_, text.data(), text.size());
       used_ += text.size();
     } else {

@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace decimal_digits {
 
@@ -35,8 +36,8 @@ inline constexpr auto kPowers = [] {
 // end.
 inline char* writeDigitPair(std::uint64_t value, char* out) {
   assert(value < 100);
-  out[0] = decimal_digits::kPairs[2 * value];
-  out[1] = decimal_digits::kPairs[2 * value + 1];
+  // One two-byte copy, which the compiler makes a single load and store.
+  std::memcpy(out, decimal_digits::kPairs + 2 * value, 2);
   return out + 2;
 }
 

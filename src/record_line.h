@@ -52,6 +52,21 @@ char* writeField(char* out, std::size_t width, Write write) {
 // The name's field at `out`; returns its end.
 inline char* layOutName(std::string_view name, char* out) {
   return writeField(out, kNameWidth, [name](char* at) {
+    const char* from = name.data();
+    const std::size_t size = name.size();
+    // Most names are 8 to 32 bytes long: two copies of a fixed size, which
+    // overlap where the name is shorter than both, take them without a
+    // call.
+    if (size >= 8 && size <= 16) [[likely]] {
+      std::memcpy(at, from, 8);
+      std::memcpy(at + size - 8, from + size - 8, 8);
+      return at + size;
+    }
+    if (size > 16 && size <= 32) {
+      std::memcpy(at, from, 16);
+      std::memcpy(at + size - 16, from + size - 16, 16);
+      return at + size;
+    }
     return std::copy(name.begin(), name.end(), at);
   });
 }

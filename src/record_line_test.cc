@@ -48,6 +48,21 @@ TEST(RecordLine, LaysOutTheFields) {
   }
 }
 
+// A name of every length across the field's width and past it, each byte
+// different, so that a copy that drops, repeats or moves one shows.
+TEST(RecordLine, CopiesANameOfEveryLength) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    std::string name;
+    for (std::size_t i = 0; i < size; ++i) {
+      name += static_cast<char>('A' + i % 26 + (i / 26) * ('a' - 'A'));
+    }
+    const std::string field =
+        name + std::string(size < kNameWidth ? kNameWidth - size : 0, ' ');
+    EXPECT_EQ(recordLine(makeRecord(name, 'F', 1.0f, 10)), field + "F1.00 10")
+        << size;
+  }
+}
+
 // An age of any length, at the edges where its number of digits changes.
 TEST(RecordLine, WritesTheAgeOfAnyLength) {
   struct Case {

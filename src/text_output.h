@@ -75,16 +75,15 @@ class TextOutput {
     }
   }
   // Lays out a line of at most `most` bytes after whatever is buffered, in
-  // place: `layOut(at)` writes it at `at` and returns its end, or nullptr
-  // for no line after all. Then ends the line and hands it over as
-  // writeLine() does. False, with nothing written, when the buffer has no
-  // room for such a line (writeLine() then takes it) or there was none.
+  // place: `layOut(at)` writes it at `at` and returns its end. Then ends
+  // the line and hands it over as writeLine() does. False, with nothing
+  // written, when the buffer has no room for such a line (writeLine() then
+  // takes it).
   template <typename LayOut>
   bool writeLineInPlace(std::size_t most, LayOut layOut) {
     if (most + kLineEnd.size() > kBufferSize - used_) return false;
     char* const line = buffer_ + used_;
     char* end = layOut(line);
-    if (end == nullptr) return false;
     assert(end >= line && static_cast<std::size_t>(end - line) <= most);
     assert(std::memchr(line, '\n', static_cast<std::size_t>(end - line)) ==
            nullptr);

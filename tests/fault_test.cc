@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -769,6 +770,62 @@ TEST(Fault, ReadThatFailsWithEINTRIsMadeAgain) {
   EXPECT_EQ(tracedCalls(dir.file("../trace")).front(), "read(0,");
 }
 
+// A look at store.dat that fails tells nothing of whether it is the file
+// that the run writes, nor a standard stream: the run goes on as if it
+// were the one and not the other, and syncs it. The look by its name fails
+// where the folder was made unsearchable during the run (EACCES); the look
+// at the open file only where the file system fails it (EIO). strace makes
+// one look fail, found by its place among the looks at store.dat of a run
+// that fails none: the open's look at it beside standard input's comes
+// second, and the looks by name and at the open file before the last sync
+// come last. strace knows the file by both its names, the one the program
+// gives and the one its descriptor has, only where it is there when strace
+// starts: each run finds an earlier store.dat.
+TEST(Fault, LookAtStoreDatThatFailsLeavesTheRunAsItWas) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::string input = "1\nAnn\nf\n55.5\n30\n";
+  const std::string file = "1\r\n" + storedLine("ANN", 'F', "55.50", 30);
+  const std::string looks = "%stat,%fstat";
+  TempDir probe;
+  probe.write("store.dat", "earlier");
+  const std::string probeTrace = probe.file("../trace");
+  runProgram(probe, {.input = input,
+                     .launcher = traced(probeTrace, looks, "", "store.dat")});
+  const std::size_t count = tracedCalls(probeTrace).size();
+  ASSERT_GE(count, 4u);
+  struct Case {
+    const char* what;
+    std::size_t call;
+    const char* error;
+  } cases[] = {
+      {"the look at the open file beside standard input's", 2, "EIO"},
+      {"the look by its name, in a folder made unsearchable", count - 1,
+       "EACCES"},
+      {"the look at the open file, beside the look by its name", count, "EIO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("store.dat", "earlier");
+    const std::string trace = dir.file("../trace");
+    RunResult r = runProgram(
+        dir, {.input = input,
+              .launcher = traced(trace, looks,
+                                 looks + ":error=" + c.error +
+                                     ":when=" + std::to_string(c.call),
+                                 "store.dat")});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read("store.dat"), file);
+    // The look that failed was made.
+    std::ifstream traceFile(trace);
+    const std::string traceText(std::istreambuf_iterator<char>(traceFile), {});
+    EXPECT_NE(traceText.find(std::string("= -1 ") + c.error + " ("),
+              std::string::npos)
+        << traceText;
+  }
+}
+
 // Under strace, which can slow down the calls that the program makes
 // while it is signalled. strace -f runs the program as its child: -1 where
 // it has none, as once the program has ended.
@@ -958,6 +1015,29 @@ TEST(Fault, SignalEndsAWaitForRoomThatReturnsLate) {
       << got.size() << " bytes, not whole lines";
 }
 
+// A wait for room that fails (ppoll without memory for its tables) is not
+// made again: the next write tells whether there is room. strace fails
+// every ppoll; the reader, stalled until the pipe is full, then reads on,
+// and every line arrives.
+TEST(Fault, WaitForRoomThatFailsLetsTheNextWriteTell) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::vector<Record> records = shortRecords(3000);
+  TempDir dir;
+  StalledReader reader(dir);
+  ASSERT_TRUE(reader.ready());
+  Running program(dir, {.launcher = traced(dir.file("../trace"), "ppoll",
+                                           "ppoll:error=ENOMEM")});
+  std::thread feeder([&] { program.send(typed(records)); });
+  reader.waitUntilFull();
+  const std::string got = reader.readToEnd();
+  feeder.join();
+  RunResult r = program.finish();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(got == stored(records)) << got.size() << " bytes";
+  EXPECT_FALSE(tracedCalls(dir.file("../trace")).empty());
+}
+
 // A message on standard error is written whole, whatever standard error
 // is: a non-blocking pipe that is full is waited for, as the prompts wait
 // for room. Here the pipe is full before the message: shared with
@@ -1057,6 +1137,22 @@ TEST(Fault, MessageThatCannotArriveChangesNothing) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, out);
     EXPECT_EQ(dir.read("store.dat"), file);
+  }
+  if (haveStrace()) {
+    // A write that takes nothing and names no error: strace makes every
+    // write to standard error, a file here, return 0.
+    SCOPED_TRACE("standard error that takes nothing");
+    TempDir dir;
+    RunResult r =
+        runProgram(dir, {.input = input,
+                         .launcher = traced(dir.file("../trace"), "write",
+                                            "write:retval=0", "err"),
+                         .errFile = "err"});
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(dir.read("store.dat"), file);
+    EXPECT_EQ(dir.read("err"), "");
   }
 }
 

@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <csignal>
 
@@ -42,9 +43,11 @@ sigset_t deferred;
 
 // A signal handler can only reach state of this kind.
 volatile std::sig_atomic_t guarded = 0;
-// The first signal that arrived inside a guard, or 0, and how many did.
+// The first signal that arrived inside a guard, or 0, and whether another
+// came after it. Neither is cleared: once a signal is pending, the end of
+// the guard ends the program.
 volatile std::sig_atomic_t pending = 0;
-volatile std::sig_atomic_t arrived = 0;
+volatile std::sig_atomic_t again = 0;
 
 void setAction(int signal, void (*handler)(int)) {
   struct sigaction action {};
@@ -71,17 +74,18 @@ void setAction(int signal, void (*handler)(int)) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
-bool endsWait(bool partOut) {
-  return pending != 0 && (!partOut || arrived >= 2);
-}
+bool endsWait(bool partOut) { return pending != 0 && (!partOut || again != 0); }
 
 }  // namespace
 
 extern "C" {
 static void onSignal(int signal) {
   if (guarded != 0) {
-    if (pending == 0) pending = signal;
-    if (arrived < 2) arrived = arrived + 1;
+    if (pending == 0) {
+      pending = signal;
+    } else {
+      again = 1;
+    }
   } else {
     endBy(signal);
   }
@@ -91,12 +95,14 @@ static void onSignal(int signal) {
 void deferInterruptsInGuards() {
   deferred = deferredSignals();
   for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    if (sigismember(&deferred, signal) != 1) continue;
     struct sigaction old {};
-    // Looked at first, so that an ignored signal is never unignored.
-    if (sigismember(&deferred, signal) == 1 &&
-        sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
-      setAction(signal, onSignal);
-    }
+    // Looked at first, so that an ignored signal is never unignored. Only
+    // a number that is no signal fails the look, and sigaddset refused
+    // those.
+    [[maybe_unused]] const int looked = sigaction(signal, nullptr, &old);
+    assert(looked == 0);
+    if (old.sa_handler != SIG_IGN) setAction(signal, onSignal);
   }
   setAction(SIGPIPE, SIG_IGN);
   setAction(SIGXFSZ, SIG_IGN);

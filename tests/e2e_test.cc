@@ -1194,6 +1194,41 @@ TEST(Terminal, SyncsBeforeEachWaitAfterALine) {
   }
 }
 
+// A store.dat that is no regular file, such as a device, holds nothing that
+// a sync keeps: before a wait for an answer the program neither syncs it
+// nor looks whether more input is there. The terminal does not echo, so
+// that neither does the program look for input typed ahead to echo it.
+TEST(Terminal, StoreDatThatIsNoFileIsNeverSynced) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  ASSERT_EQ(symlink("/dev/null", dir.file("store.dat").c_str()), 0);
+  const std::string trace = dir.file("../trace");
+  Terminal t(dir, {.echoOff = true,
+                   .launcher = traced(trace, "read,poll,ppoll,fdatasync")});
+  const std::vector<Step> steps = {{kCountPrompt, "1\n"},
+                                   {"Enter name ", "Ann\n"},
+                                   {"sex ", "f\n"},
+                                   {"enter weight ", "55.5\n"},
+                                   {"enter age ", "30\n"}};
+  for (const Step& step : steps) {
+    ASSERT_TRUE(t.waitFor(step.prompt)) << testing::PrintToString(t.screen());
+    ASSERT_TRUE(t.waitUntilReading());
+    t.type(step.typed);
+  }
+  RunResult r = t.finish();
+  EXPECT_EQ(r.status, 0);
+  // The loader reads the program's libraries first.
+  std::vector<std::string> calls;
+  for (const std::string& call : tracedCalls(trace)) {
+    if (call == "read(0,") calls.emplace_back("read");
+    if (call.starts_with("poll") || call.starts_with("ppoll")) {
+      calls.emplace_back("look");
+    }
+    if (call.starts_with("fdatasync")) calls.emplace_back("sync");
+  }
+  EXPECT_EQ(calls, std::vector<std::string>(5, "read"));
+}
+
 // A message goes to standard error in one write, with the line end that
 // the screen needs before it, so that another program writing to the same
 // terminal does not come inside its line.

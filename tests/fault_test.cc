@@ -328,6 +328,40 @@ TEST(Fault, FullDiskCutsBackOnlyStoreDat) {
             prompts(static_cast<int>(records.size())).substr(0, page));
 }
 
+// A store.dat replaced during the run by a file of another disk is another
+// file even where the two have one inode number, as the first files of
+// two new disks do: the run says so, and the replacement is left as it
+// is.
+TEST(Fault, StoreDatReplacedByAFileOfAnotherDiskIsSeen) {
+  TempDir dir, otherDir;
+  SmallDisk disk(dir, kMiB), otherDisk(otherDir, kMiB);
+  if (!disk.mounted() || !otherDisk.mounted()) {
+    GTEST_SKIP() << "a file system cannot be mounted here: that needs root "
+                    "and the right to make a mount namespace";
+  }
+  const std::string first = "2\r\n" + storedLine("ANN", 'F', "55.50", 30);
+  Running program(dir, {});
+  ASSERT_TRUE(program.send("2\nAnn\nf\n55.5\n30\n"));
+  ASSERT_TRUE(dir.waitFor("store.dat", first));
+  otherDir.write("other", "other\r\n");
+  struct stat named {
+  }, other{};
+  ASSERT_EQ(stat(dir.file("store.dat").c_str(), &named), 0);
+  ASSERT_EQ(stat(otherDir.file("other").c_str(), &other), 0);
+  ASSERT_EQ(named.st_ino, other.st_ino);
+  ASSERT_NE(named.st_dev, other.st_dev);
+  ASSERT_EQ(symlink(otherDir.file("other").c_str(), dir.file("link").c_str()),
+            0);
+  std::filesystem::rename(dir.file("link"), dir.file("store.dat"));
+  ASSERT_TRUE(program.send("Bob\nm\n72\n19\n"));
+  RunResult r = program.finish();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "studrec: cannot write store.dat: it was removed or replaced "
+            "during the run\n");
+  EXPECT_EQ(otherDir.read("other"), "other\r\n");
+}
+
 // A file that cannot be made shorter (a memory file sealed against it),
 // under a file-size limit that falls inside a line: the part line stays,
 // and the message says so.

@@ -390,6 +390,33 @@ TEST(Fault, CutThatFailsIsReported) {
   EXPECT_EQ(content, file.substr(0, limit));
 }
 
+// The same where a disk fills inside a line, and strace fails the cut
+// (the second ftruncate: the first empties the file at the start). Unlike
+// a run under a file-size limit, this one ends as others do.
+TEST(Fault, CutThatFailsOnAFullDiskIsReported) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::vector<Record> records = shortRecords(page / 35 + 2);
+  const std::string file = stored(records);
+  TempDir dir;
+  SmallDisk disk(dir, page);
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "a file system cannot be mounted here: that needs root "
+                    "and the right to make a mount namespace";
+  }
+  RunResult r =
+      runProgram(dir, {.input = typed(records),
+                       .launcher = traced(dir.file("../trace"), "ftruncate",
+                                          "ftruncate:error=EPERM:when=2")});
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.err,
+            "studrec: cannot write store.dat: No space left on device; "
+            "cannot cut it back to its last whole line: Operation not "
+            "permitted\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(dir.read("store.dat"), file.substr(0, page));
+}
+
 // store.dat a named pipe whose reader takes part of a line longer than
 // the pipe holds and goes away: the write under way fails with the pipe's
 // reason. A pipe cannot be cut back, so the message says nothing of that.

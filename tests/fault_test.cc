@@ -831,17 +831,17 @@ TEST(Fault, ReadThatFailsWithEINTRIsMadeAgain) {
   EXPECT_EQ(tracedCalls(dir.file("../trace")).front(), "read(0,");
 }
 
-// A look at store.dat that fails tells nothing of whether it is the file
-// that the run writes, nor a standard stream: the run goes on as if it
-// were the one and not the other, and syncs it. The look by its name fails
-// where the folder was made unsearchable during the run (EACCES); the look
-// at the open file only where the file system fails it (EIO). strace makes
-// one look fail, found by its place among the looks at store.dat of a run
-// that fails none: the open's look at it beside standard input's comes
-// second, and the looks by name and at the open file before the last sync
-// come last. strace knows the file by both its names, the one the program
-// gives and the one its descriptor has, only where it is there when strace
-// starts: each run finds an earlier store.dat.
+// A look at the open store.dat that fails (EIO, as a file system can fail
+// it) tells nothing of whether it is a standard stream, nor whether its
+// name still leads to it: the run goes on as if it were not the one and
+// were the other, and syncs it. (A look by its name that fails is
+// Program.ANameThatCannotBeCheckedIsNotTakenAsRemoved.) strace makes one
+// look fail, found by its place among the looks at store.dat of a run that
+// fails none: the open's look at it beside standard input's comes second,
+// and the look at the open file after the one by its name, before the last
+// sync, comes last. strace knows the file by both its names, the one the
+// program gives and the one its descriptor has, only where it is there
+// when strace starts: each run finds an earlier store.dat.
 TEST(Fault, LookAtStoreDatThatFailsLeavesTheRunAsItWas) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   const std::string input = "1\nAnn\nf\n55.5\n30\n";
@@ -857,12 +857,9 @@ TEST(Fault, LookAtStoreDatThatFailsLeavesTheRunAsItWas) {
   struct Case {
     const char* what;
     std::size_t call;
-    const char* error;
   } cases[] = {
-      {"the look at the open file beside standard input's", 2, "EIO"},
-      {"the look by its name, in a folder made unsearchable", count - 1,
-       "EACCES"},
-      {"the look at the open file, beside the look by its name", count, "EIO"},
+      {"the look at the open file beside standard input's", 2},
+      {"the look at the open file, beside the look by its name", count},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -870,20 +867,18 @@ TEST(Fault, LookAtStoreDatThatFailsLeavesTheRunAsItWas) {
     dir.write("store.dat", "earlier");
     const std::string trace = dir.file("../trace");
     RunResult r = runProgram(
-        dir, {.input = input,
-              .launcher = traced(trace, looks,
-                                 looks + ":error=" + c.error +
-                                     ":when=" + std::to_string(c.call),
-                                 "store.dat")});
+        dir,
+        {.input = input,
+         .launcher = traced(trace, looks,
+                            looks + ":error=EIO:when=" + std::to_string(c.call),
+                            "store.dat")});
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("store.dat"), file);
     // The look that failed was made.
     std::ifstream traceFile(trace);
     const std::string traceText(std::istreambuf_iterator<char>(traceFile), {});
-    EXPECT_NE(traceText.find(std::string("= -1 ") + c.error + " ("),
-              std::string::npos)
-        << traceText;
+    EXPECT_NE(traceText.find("= -1 EIO ("), std::string::npos) << traceText;
   }
 }
 

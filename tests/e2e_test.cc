@@ -1229,6 +1229,50 @@ TEST(Terminal, StoreDatThatIsNoFileIsNeverSynced) {
   EXPECT_EQ(calls, std::vector<std::string>(5, "read"));
 }
 
+// Where the terminal's modes cannot be read (a terminal hung up between
+// the program's looks at it fails the later ones with EIO), it takes it for
+// one that does not echo: the message starts on a line of its own, below
+// the answer's echo. strace fails the look at the modes of standard input
+// that comes after the look at its session, found in a run that fails
+// none.
+TEST(Terminal, ModesThatCannotBeReadAreTakenAsNoEcho) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  auto session = [](Terminal& t) {
+    if (!t.waitFor(kCountPrompt)) return false;
+    t.type("x\n");
+    return true;
+  };
+  TempDir probe;
+  const std::string probeTrace = probe.file("../trace");
+  {
+    Terminal t(probe, {.launcher = traced(probeTrace, "ioctl")});
+    ASSERT_TRUE(session(t));
+    t.finish();
+  }
+  std::ifstream in(probeTrace);
+  std::size_t calls = 0, echoLook = 0;
+  bool sessionSeen = false;
+  for (std::string line; std::getline(in, line) && echoLook == 0;) {
+    if (line.find("ioctl(") == std::string::npos) continue;
+    ++calls;
+    if (line.find("ioctl(0, TIOCGSID") != std::string::npos) sessionSeen = true;
+    if (sessionSeen && line.find("ioctl(0, TCGETS") != std::string::npos) {
+      echoLook = calls;
+    }
+  }
+  ASSERT_GT(echoLook, 0u);
+  TempDir dir;
+  Terminal t(dir, {.launcher = traced(
+                       dir.file("../trace"), "ioctl",
+                       "ioctl:error=EIO:when=" + std::to_string(echoLook))});
+  ASSERT_TRUE(session(t));
+  RunResult r = t.finish();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, onScreen(kCountPrompt +
+                            "x\n\nstudrec: cannot read the number of records: "
+                            "not a number: \"x\"\n"));
+}
+
 // A message goes to standard error in one write, with the line end that
 // the screen needs before it, so that another program writing to the same
 // terminal does not come inside its line.

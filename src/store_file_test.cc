@@ -68,6 +68,40 @@ TEST_F(StoreFileTest, DestructorFlushesAndCloses) {
   EXPECT_EQ(contents(path), "kept\r\n");
 }
 
+// A file whose name no longer leads to anything is not synced: the file
+// was removed, or the folder on its path was replaced by a file.
+TEST_F(StoreFileTest, AFileThatNoLongerHasItsNameIsReported) {
+  struct Case {
+    const char* what;
+    void (*change)(const std::filesystem::path& folder);
+  } cases[] = {
+      {"the file removed",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::remove(folder / "store.dat");
+       }},
+      {"its folder replaced by a file",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::rename(folder, folder.string() + ".old");
+         std::ofstream(folder) << "a file";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path folder = dir_ / "folder";
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(folder.string() + ".old");
+    std::filesystem::create_directory(folder);
+    StoreFile store((folder / "store.dat").string().c_str());
+    ASSERT_EQ(store.openFailure(), "");
+    const std::string_view line[] = {"1"};
+    store.lines().writeLine(line);
+    c.change(folder);
+    EXPECT_FALSE(store.close());
+    EXPECT_EQ(store.writeFailure(),
+              "it was removed or replaced during the run");
+  }
+}
+
 TEST_F(StoreFileTest, AWriteThatFailsIsReported) {
   std::filesystem::path path = dir_ / "store.dat";
   std::filesystem::create_symlink("/dev/full", path);

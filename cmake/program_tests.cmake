@@ -138,6 +138,10 @@ function(studrec_program_tests)
     Fault.FileThatCannotLeaveAStandardDescriptorIsReported
     Fault.StoreDatUnderALimitOnDescriptors
     Fault.ReadThatFailsWithEINTRIsMadeAgain
+    Fault.CutThatFailsOnAFullDiskIsReported
+    Fault.LookAtStoreDatThatFailsLeavesTheRunAsItWas
+    Fault.WaitForRoomThatFailsLetsTheNextWriteTell
+    Fault.MessageToAStandardErrorThatTakesNothingChangesNothing
     Fault.Signal*
     Fault/Signal.*)
   studrec_program_test(studrec_fault_tests tests/fault_test.cc

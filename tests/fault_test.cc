@@ -1194,22 +1194,25 @@ TEST(Fault, MessageThatCannotArriveChangesNothing) {
     EXPECT_EQ(r.out, out);
     EXPECT_EQ(dir.read("store.dat"), file);
   }
-  if (haveStrace()) {
-    // A write that takes nothing and names no error: strace makes every
-    // write to standard error, a file here, return 0.
-    SCOPED_TRACE("standard error that takes nothing");
-    TempDir dir;
-    RunResult r =
-        runProgram(dir, {.input = input,
-                         .launcher = traced(dir.file("../trace"), "write",
-                                            "write:retval=0", "err"),
-                         .errFile = "err"});
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, out);
-    EXPECT_EQ(dir.read("store.dat"), file);
-    EXPECT_EQ(dir.read("err"), "");
-  }
+}
+
+// A standard error that takes nothing and names no error loses the message
+// as a closed one does: strace makes every write to it, a file here,
+// return 0, and the run ends as it would have.
+TEST(Fault, MessageToAStandardErrorThatTakesNothingChangesNothing) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::string input = "2\na\nf\n1\n2\nb\nm\nheavy\n";
+  TempDir dir;
+  RunResult r =
+      runProgram(dir, {.input = input,
+                       .launcher = traced(dir.file("../trace"), "write",
+                                          "write:retval=0", "err"),
+                       .errFile = "err"});
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, prompts(1) + "\r\nEnter name sex enter weight ");
+  EXPECT_EQ(dir.read("store.dat"), "2\r\n" + storedLine("A", 'F', "1.00", 2));
+  EXPECT_EQ(dir.read("err"), "");
 }
 
 // A slow reader of standard output and error on one non-blocking pipe,

@@ -1,6 +1,7 @@
-// Time per call of the number reader, on the answers a person types and on
-// the longest ones it takes, and of the weight and age texts and a record's
-// line.
+// Time per call of the number reader and of the weight text, on the answers
+// a person types and on the longest ones the reader takes; and of the quick
+// reads that take the typed answers straight from the input buffer, and of
+// the weight and age texts copied from them.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "number_parse.h"
-#include "record_line.h"
+#include "quick_answers.h"
 #include "weight_format.h"
 
 namespace {
@@ -30,32 +31,41 @@ void integerCase(benchmark::State& state, const std::string& text) {
   }
 }
 
+// As the console reads an answer that lies in the input buffer.
+void quickNumberCase(benchmark::State& state, const std::string& text) {
+  const std::string buffered = text + "\n";
+  for (auto _ : state) {
+    QuickParse<float> parsed = quickNumber(buffered);
+    benchmark::DoNotOptimize(parsed);
+  }
+}
+
+void quickIntegerCase(benchmark::State& state, const std::string& text) {
+  const std::string buffered = text + "\n";
+  for (auto _ : state) {
+    QuickParse<std::int32_t> parsed = quickInteger(buffered);
+    benchmark::DoNotOptimize(parsed);
+  }
+}
+
+// As the common record gets its weight and age texts: copied from the
+// answers where they lie, padded as the quick texts need.
+void quickTextCase(benchmark::State& state, const std::string& text,
+                   QuickParse<char*> (*quick)(std::string_view, char*)) {
+  const std::string buffered = text + "\n      ";
+  char out[8];
+  for (auto _ : state) {
+    QuickParse<char*> copied = quick(buffered, out);
+    benchmark::DoNotOptimize(copied);
+    benchmark::ClobberMemory();
+  }
+}
+
 // As a record line gets its weight: written in place.
 void weightCase(benchmark::State& state, float weight) {
   char text[kMaxWeightText];
   for (auto _ : state) {
     char* end = writeWeight(weight, text);
-    benchmark::DoNotOptimize(end);
-    benchmark::ClobberMemory();
-  }
-}
-
-void ageCase(benchmark::State& state, std::int32_t age) {
-  char text[kMaxAgeText];
-  for (auto _ : state) {
-    char* end = writeAge(age, text);
-    benchmark::DoNotOptimize(end);
-    benchmark::ClobberMemory();
-  }
-}
-
-// A record's line laid out as it is in the output buffer, without its line
-// end and the system call that takes it.
-void recordLineCase(benchmark::State& state, float weight, std::int32_t age) {
-  const std::string name = "CARLA OKAFOR 12345";
-  char line[kNameWidth + kMaxTail];
-  for (auto _ : state) {
-    char* end = layOutTail('F', weight, age, layOutName(name, line));
     benchmark::DoNotOptimize(end);
     benchmark::ClobberMemory();
   }
@@ -80,14 +90,8 @@ struct WeightCase {
 
 void registerAll() {
   const std::vector<NumberCase> numbers = {
-      {"typical", "61.5"},
-      {"integer", "80"},
-      {"exponent", "6.15e1"},
-      {"third_decimal", "61.505"},
-      {"past_fast", "20000000.5"},
-      {"halfway_tie", "16777217"},
-      {"tiny", "1e-45"},
-      {"huge", "3.4028235e38"},
+      {"typical", "61.5"},          {"integer", "80"}, {"exponent", "6.15e1"},
+      {"halfway_tie", "16777217"},  {"tiny", "1e-45"}, {"huge", "3.4028235e38"},
       {"longest", longestNumber()},
   };
   for (const NumberCase& c : numbers) {
@@ -105,6 +109,16 @@ void registerAll() {
     benchmark::RegisterBenchmark(
         (std::string("parseInteger/") + c.name).c_str(), integerCase, c.text);
   }
+  benchmark::RegisterBenchmark("quickNumber/typical", quickNumberCase,
+                               std::string("61.5"));
+  benchmark::RegisterBenchmark("quickNumber/integer", quickNumberCase,
+                               std::string("80"));
+  benchmark::RegisterBenchmark("quickInteger/age", quickIntegerCase,
+                               std::string("20"));
+  benchmark::RegisterBenchmark("quickWeightText/typical", quickTextCase,
+                               std::string("61.5"), quickWeightText);
+  benchmark::RegisterBenchmark("quickAgeText/age", quickTextCase,
+                               std::string("20"), quickAgeText);
   const std::vector<WeightCase> weights = {
       {"typical", 61.5f},
       {"rounding", 70.125f},
@@ -117,9 +131,6 @@ void registerAll() {
     benchmark::RegisterBenchmark((std::string("writeWeight/") + c.name).c_str(),
                                  weightCase, c.weight);
   }
-  benchmark::RegisterBenchmark("writeAge/typical", ageCase, 20);
-  benchmark::RegisterBenchmark("writeAge/three_digits", ageCase, 101);
-  benchmark::RegisterBenchmark("recordLine/typical", recordLineCase, 61.5f, 20);
 }
 
 }  // namespace

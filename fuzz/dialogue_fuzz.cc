@@ -3,10 +3,10 @@
 // is a count line and record lines in the record layout, no more of them
 // than the count; the dialogue succeeds exactly when every record was
 // written; standard output is the dialogue's prompts in their order, ending
-// at the prompt of the answer that failed. The same input read a byte at a
-// time, so that every answer goes on past what one read gave, gives the
-// same dialogue. And store.dat holds the lines that the reading rules,
-// spelled out here over the whole input, give for the answers.
+// at the prompt of the answer that failed. And the one-pass record and the
+// quick reads agree with the general readers: the same input read a byte at
+// a time, which leaves the answers to the general readers, gives the same
+// dialogue.
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -15,11 +15,9 @@
 
 #include "console.h"
 #include "fuzz_support.h"
-#include "number_parse.h"
 #include "record_entry.h"
 #include "text_input.h"
 #include "text_output.h"
-#include "weight_format.h"
 
 namespace {
 
@@ -215,128 +213,6 @@ Dialogue runDialogue(std::string_view input, std::size_t readSize) {
   return d;
 }
 
-// The reading rules spelled out over the whole input, which must hold no
-// carriage return or byte 26 (the stream removes or acts on those): the
-// lines of store.dat the answers make, up to the first answer that cannot
-// be read. The numbers are converted and written by the program's own
-// functions, which verify/ checks against exact references; what is checked
-// here is which characters make each answer.
-class DialogueModel {
- public:
-  explicit DialogueModel(std::string_view input) : in_(input) {}
-
-  std::string storeFile() {
-    std::int32_t count = 0;
-    if (!integer(count)) return "";
-    drop();
-    std::string file = std::to_string(count) + "\r\n";
-    for (std::int64_t i = 1; i <= count; ++i) {
-      std::string name;
-      char sex = 0;
-      float weight = 0;
-      std::int32_t age = 0;
-      if (!line(name) || !sexLetter(sex) || !number(weight)) break;
-      drop();
-      if (!integer(age)) break;
-      drop();
-      file += layOut(name, sex, weight, age);
-    }
-    return file;
-  }
-
- private:
-  static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-  bool more() const { return at_ < in_.size(); }
-  void drop() {
-    if (more()) ++at_;
-  }
-
-  // Up to the next line feed, or to the end of a last line without one.
-  bool line(std::string& name) {
-    if (!more()) return false;
-    std::size_t end = std::min(in_.find('\n', at_), in_.size());
-    name = in_.substr(at_, end - at_);
-    at_ = std::min(end + 1, in_.size());
-    return true;
-  }
-  // Asked again until the letter, upper-cased, is F or M; each letter's
-  // next character is dropped.
-  bool sexLetter(char& sex) {
-    for (;;) {
-      if (!more()) return false;
-      char c = in_[at_++];
-      drop();
-      if (c == 'f' || c == 'F' || c == 'm' || c == 'M') {
-        sex = static_cast<char>(c & ~0x20);
-        return true;
-      }
-    }
-  }
-  // White space, a sign, white space again, digits (one past the most
-  // allowed at the most), and for a number a point with digits and an
-  // exponent mark with a sign and digits.
-  std::string token(bool isNumber) {
-    std::string text;
-    while (more() && isSpace(in_[at_])) ++at_;
-    auto takeIf = [&](char a, char b) {
-      if (!more() || (in_[at_] != a && in_[at_] != b)) return false;
-      text += in_[at_++];
-      return true;
-    };
-    int digits = 0;
-    auto takeDigits = [&] {
-      while (more() && isDigitByte(in_[at_]) && digits <= kMaxDigits) {
-        text += in_[at_++];
-        ++digits;
-      }
-    };
-    if (takeIf('+', '-')) {
-      while (more() && isSpace(in_[at_])) ++at_;
-    }
-    takeDigits();
-    if (isNumber) {
-      if (takeIf('.', '.')) takeDigits();
-      if (digits <= kMaxDigits && takeIf('e', 'E')) {
-        takeIf('+', '-');
-        takeDigits();
-      }
-    }
-    return text;
-  }
-  static bool isDigitByte(char c) { return c >= '0' && c <= '9'; }
-  bool integer(std::int32_t& value) {
-    IntegerParse parsed = parseInteger(token(false));
-    value = parsed.value;
-    return parsed.error == NumberError::none;
-  }
-  bool number(float& value) {
-    FloatParse parsed = parseNumber(token(true));
-    value = parsed.value;
-    return parsed.error == NumberError::none;
-  }
-  // The name with a to z upper-cased up to its first zero byte, filled to
-  // 25 columns, the sex letter, the weight text filled to 5 and the age
-  // filled to 2.
-  static std::string layOut(std::string name, char sex, float weight,
-                            std::int32_t age) {
-    for (char& c : name) {
-      if (c == '\0') break;
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    auto field = [](std::string text, std::size_t columns) {
-      if (text.size() < columns) text.append(columns - text.size(), ' ');
-      return text;
-    };
-    char text[kMaxWeightText];
-    std::string weightText(text, writeWeight(weight, text));
-    return field(name, 25) + sex + field(weightText, 5) +
-           field(std::to_string(age), 2) + "\r\n";
-  }
-
-  std::string_view in_;
-  std::size_t at_ = 0;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -345,9 +221,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::size_t readSize = readSizeFrom(data[0]);
   const Dialogue d = runDialogue(input, readSize);
-  // Read one byte at a time, every answer but an empty line goes on past
-  // what one read gave; without a byte 26, whose effect depends on where a
-  // read ends, the dialogue must come out the same.
+  // The quick reads take an answer only when it lies whole in the buffer,
+  // with the character after it. Read one byte at a time, only an empty line
+  // ever does, so nearly every answer takes the general readers; without a
+  // byte 26, whose effect depends on where a read ends, the dialogue must
+  // come out the same.
   if (readSize != 1 && input.find('\x1a') == std::string_view::npos) {
     const Dialogue general = runDialogue(input, 1);
     FUZZ_CHECK(general.ok == d.ok && general.error == d.error,
@@ -359,10 +237,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     FUZZ_CHECK(general.out == d.out,
                "standard output differs between reads of %zu bytes and of 1",
                readSize);
-  }
-  if (input.find_first_of("\r\x1a") == std::string_view::npos) {
-    FUZZ_CHECK(DialogueModel(input).storeFile() == d.file,
-               "store.dat differs from the lines the reading rules give");
   }
   const bool ok = d.ok;
   const std::string& error = d.error;

@@ -1,7 +1,6 @@
 #include "console.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -49,15 +48,8 @@ class LineBuilder {
     appendPieces(text);
   }
 
-  // Gives the line, with `last` after what was appended, to `target`,
-  // which keeps its storage if the line fits. A line that lay whole in one
-  // read is copied once, straight from where it lies.
-  void finish(std::string_view last, std::string& target) {
-    if (pieces_.empty() && piece_.empty() && startSize_ == 0) {
-      target.assign(last.data(), last.size());
-      return;
-    }
-    append(last);
+  // Gives the line to `target`, which keeps its storage if the line fits.
+  void moveInto(std::string& target) {
     if (pieces_.empty() && piece_.empty()) {
       target.assign(start_, startSize_);
     } else {
@@ -68,8 +60,7 @@ class LineBuilder {
  private:
   static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 
-  // Out of line, as a line that goes on past one read is rare.
-  [[gnu::noinline]] void appendPieces(std::string_view text) {
+  void appendPieces(std::string_view text) {
     while (!text.empty()) {
       if (piece_.size() == kPieceSize) {
         pieces_.push_back(std::move(piece_));
@@ -104,65 +95,126 @@ class LineBuilder {
 
 void Console::say(std::string_view text) { out_.write(text); }
 
-bool Console::readLongLine(std::string_view what, std::string& target,
-                           std::string_view chunk, const char* end) {
+bool Console::readAnyLine(std::string_view what, std::string& target) {
+  if (cannotRead()) return noteCannotRead(what);
   try {
     LineBuilder line;
-    if (chunk.empty()) return failAtEnd(what);
-    for (; end == nullptr; end = lineEnd(chunk)) {
-      line.append(chunk);
-      in_.consume(chunk.size());
-      chunk = in_.buffered();
-      if (chunk.empty()) {
-        line.finish(chunk, target);
+    bool any = false;
+    for (std::string_view chunk = in_.buffered(); !chunk.empty();
+         chunk = in_.buffered()) {
+      any = true;
+      std::size_t end = chunk.find('\n');
+      if (end != std::string_view::npos) {
+        line.append(chunk.substr(0, end));
+        in_.consume(end + 1);
+        line.moveInto(target);
         return true;
       }
+      line.append(chunk);
+      in_.consume(chunk.size());
     }
-    auto size = static_cast<std::size_t>(end - chunk.data());
-    line.finish(chunk.substr(0, size), target);
-    in_.consume(size + 1);
+    if (!any) return failAtEnd(what);
+    line.moveInto(target);
     return true;
   } catch (const std::bad_alloc&) {
     return fail(what, "out of memory");
   }
 }
 
-ScanSpan Console::ScanSource::more(const char* p) {
-  keepRun(p);
-  console.in_.consume(static_cast<std::size_t>(p - bufferStart));
-  std::string_view ahead = console.in_.buffered();
-  bufferStart = run = ahead.data();
-  return {ahead.data(), ahead.data() + ahead.size()};
+template <typename Parsed, typename Value>
+bool Console::readScanned(std::string_view what, Token kind,
+                          Parsed (*parse)(std::string_view), Value& target) {
+  if (cannotRead()) return noteCannotRead(what);
+  TokenSpace space;
+  SpaceAfterSign skipped;
+  std::string_view token = scan(kind, space, skipped);
+  Parsed parsed = parse(token);
+  if (parsed.error == NumberError::notANumber && in_.ended()) {
+    return failAtEnd(what);
+  }
+  if (parsed.error != NumberError::none) {
+    std::string why = describe(parsed.error);
+    why += ": ";
+    why += quoteAnswer(typedAnswer(token, skipped));
+    return fail(what, why);
+  }
+  target = parsed.value;
+  return true;
 }
 
-ScanSpan Console::ScanSource::spaceAfterSign(ScanSpan at) {
-  keepRun(at.p);
-  do {
-    for (; char_classes::isSpace(*at.p); ++at.p) {
-      if (skipped.size < skipped.bytes.size()) {
-        skipped.bytes[skipped.size++] = *at.p;
-      }
+// The two instances the inline readers call.
+template bool Console::readScanned(std::string_view, Token,
+                                   IntegerParse (*)(std::string_view),
+                                   std::int32_t&);
+template bool Console::readScanned(std::string_view, Token,
+                                   FloatParse (*)(std::string_view), float&);
+
+std::string_view Console::scan(Token kind, TokenSpace& space,
+                               SpaceAfterSign& skipped) {
+  using char_classes::isDigit;
+  using char_classes::isSpace;
+  std::size_t size = 0;
+  int digits = 0;
+  // A cursor of its own over the buffered input, so that the loops below
+  // keep their state in registers; it catches up with the input when it
+  // runs out and at the end.
+  std::string_view ahead = in_.buffered();
+  std::size_t next = 0;
+  auto peek = [&]() -> int {
+    if (next == ahead.size()) {
+      in_.consume(next);
+      next = 0;
+      ahead = in_.buffered();
+      if (ahead.empty()) return TextInput::kEnd;
     }
-    run = at.p;
-  } while (at.p == at.end && (at = more(at.p)).p != at.end);
-  return at;
-}
+    return static_cast<unsigned char>(ahead[next]);
+  };
+  // What peek() gave, as the character classes take it: kEnd becomes byte
+  // 0xff, which is in none of them.
+  auto character = [](int c) { return static_cast<char>(c); };
+  auto take = [&](int c) {
+    space[size++] = static_cast<char>(c);
+    ++next;
+  };
+  auto takeDigits = [&] {
+    // One digit past the limit is enough to tell that there are too many.
+    for (int c = peek(); isDigit(character(c)) && digits <= kMaxDigits;
+         c = peek()) {
+      take(c);
+      ++digits;
+    }
+  };
+  auto skipSpace = [&] {
+    while (isSpace(character(peek()))) ++next;
+  };
+  auto takeIf = [&](char a, char b) {
+    int c = peek();
+    if (c != a && c != b) return false;
+    take(c);
+    return true;
+  };
 
-void Console::ScanSource::keepRun(const char* p) {
-  auto n = static_cast<std::size_t>(p - run);
-  assert(kept + n <= console.space_.size());
-  std::memcpy(console.space_.data() + kept, run, n);
-  kept += n;
-  run = p;
-}
-
-bool Console::reject(std::string_view what, NumberError error,
-                     std::string_view token, const SpaceAfterSign& skipped) {
-  if (error == NumberError::notANumber && in_.ended()) return failAtEnd(what);
-  std::string why = describe(error);
-  why += ": ";
-  why += quoteAnswer(typedAnswer(token, skipped));
-  return fail(what, why);
+  skipSpace();
+  if (takeIf('+', '-')) {
+    for (int c = peek(); isSpace(character(c)); c = peek()) {
+      if (skipped.size < skipped.bytes.size()) {
+        skipped.bytes[skipped.size++] = static_cast<char>(c);
+      }
+      ++next;
+    }
+  }
+  takeDigits();
+  if (kind == Token::number) {
+    if (takeIf('.', '.')) takeDigits();
+    // Digits past the limit end the answer: it has too many, an exponent
+    // after them or not.
+    if (digits <= kMaxDigits && takeIf('e', 'E')) {
+      takeIf('+', '-');
+      takeDigits();
+    }
+  }
+  in_.consume(next);
+  return std::string_view(space.data(), size);
 }
 
 std::string Console::typedAnswer(std::string_view token,

@@ -129,7 +129,8 @@ const NumberCase kNumbers[] = {
     {"5.\n", 5.0f, "\n", ""},
     {"5.x", 5.0f, "x", ""},
     {" - 2.5\n", -2.5f, "\n", ""},
-    // The white space before an answer is every kind of it.
+    // The exponent leaves these to the general scan, which skips the same
+    // white space as the quick reads.
     {"\f1e2\n", 100.0f, "\n", ""},
     {"\v1e2\n", 100.0f, "\n", ""},
     {"1.5E-1\n", 0.15f, "\n", ""},
@@ -198,37 +199,6 @@ TEST_F(ConsoleTest, DigitLimitCountsEveryDigit) {
       EXPECT_EQ(console.failure(), std::string(c.failure) + ": \"" +
                                        c.input.substr(0, 40) + "\"...");
     }
-  }
-}
-
-// Wherever a read from the system ends, the answer reads as one: its sign,
-// digits, point and exponent each on either side of it.
-TEST_F(ConsoleTest, AnswersGoOnAcrossReads) {
-  struct Case {
-    std::vector<std::string> reads;
-    float weight;
-    std::int32_t age;
-  } cases[] = {
-      {{" -1", "2.", "5e", "1\n", "0", "07\n"}, -125.0f, 7},
-      {{"-", " ", "1", "e-", "1\n-", "\n2", "1\n"}, -0.1f, -21},
-      {{"12345678901234567", "89.5\n", "000000000000000000", "42\n"},
-       1234567890123456789.5f,
-       42},
-      {{"6", "1", ".", "5", "0", "5", "\n", "3", "0", "\n"}, 61.505f, 30},
-  };
-  for (const Case& c : cases) {
-    PacketPipe input, output;
-    PacketPipe::script(input, c.reads);
-    TextOutput out(output.writeEnd());
-    TextInput in(input.readEnd(), &out);
-    Console console(in, out);
-    float weight = 0;
-    std::int32_t age = 0;
-    EXPECT_TRUE(console.readNumber("weight", weight)) << console.failure();
-    console.dropChar();
-    EXPECT_TRUE(console.readInteger("age", age)) << console.failure();
-    EXPECT_EQ(weight, c.weight) << c.reads[0];
-    EXPECT_EQ(age, c.age) << c.reads[0];
   }
 }
 

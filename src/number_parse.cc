@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <string>
 
-#include "answer_scan.h"
 #include "char_classes.h"
 
 namespace {
@@ -18,6 +15,10 @@ static_assert(std::numeric_limits<float>::is_iec559);
 
 constexpr std::uint32_t kSignBit = 0x80000000u;
 constexpr std::uint32_t kInfinityBits = 0x7f800000u;
+
+// Exponent digits beyond this cannot change the answer: with at most
+// kMaxDigits mantissa digits the value is then far outside the float range.
+constexpr std::int64_t kExponentCap = 100'000'000;
 
 constexpr std::uint64_t kPow10[20] = {1u,
                                       10u,
@@ -40,16 +41,14 @@ constexpr std::uint64_t kPow10[20] = {1u,
                                       1000000000000000000u,
                                       10000000000000000000u};
 
-// The value of the digit `c`.
-constexpr std::uint8_t digitValue(char c) {
-  return static_cast<std::uint8_t>(char_classes::digitValue(c));
+std::size_t skipDigits(std::string_view text, std::size_t i) {
+  while (i < text.size() && char_classes::isDigit(text[i])) ++i;
+  return i;
 }
 
 // The bits of m * 2^exp2 for 2^23 <= m <= 2^24 in the normal range; m ==
 // 2^24 carries into the exponent field by itself.
 std::uint32_t normalBits(std::uint64_t m, int exp2) {
-  assert(m >= (std::uint64_t{1} << 23) && m <= (std::uint64_t{1} << 24));
-  assert(exp2 >= -149 && exp2 <= 104);
   return (static_cast<std::uint32_t>(exp2 + 149) << 23) +
          static_cast<std::uint32_t>(m);
 }
@@ -59,7 +58,6 @@ std::uint32_t normalBits(std::uint64_t m, int exp2) {
 // must be normal; sticky is only allowed when q has more than 24 bits.
 std::uint32_t roundedBits(std::uint64_t q, bool sticky, int exp2) {
   int width = static_cast<int>(std::bit_width(q));
-  assert(width > 0 && (!sticky || width > 24));
   if (width <= 24) return normalBits(q << (24 - width), exp2 - (24 - width));
   int drop = width - 24;
   std::uint64_t rest = q & ((std::uint64_t{1} << drop) - 1);
@@ -89,7 +87,6 @@ struct Decimal {
 
   // Multiplies by 2^k, 1 <= k <= kMaxShift.
   void shiftLeft(int k) {
-    assert(k >= 1 && k <= kMaxShift && n + 19 <= kCapacity);
     // The carry stays below 2^k < 10^19, so it needs at most 19 digits.
     constexpr int kCarryRoom = 19;
     std::uint64_t carry = 0;
@@ -112,7 +109,6 @@ struct Decimal {
 
   // Divides by 2^k, 1 <= k <= kMaxShift.
   void shiftRight(int k) {
-    assert(k >= 1 && k <= kMaxShift && n >= 1);
     std::uint64_t acc = 0;
     int r = 0;
     while ((acc >> k) == 0) {
@@ -139,8 +135,6 @@ struct Decimal {
 // answer rules: cut toward zero from 2^127, infinity from 2^128, zero below
 // 2^-149, nearest with ties to even otherwise.
 std::uint32_t decimalBits(Decimal& dec) {
-  assert(dec.point >= -45 && dec.point <= 39 && dec.n >= 1);
-  assert(dec.d[0] != 0 && dec.d[dec.n - 1] != 0);
   // Brings the value into [1/2, 1) as value * 2^-e2; each shift is chosen
   // so that the value cannot cross 1 before the last one.
   int e2 = 0;
@@ -184,36 +178,72 @@ float withSign(std::uint32_t bits, bool negative) {
   return std::bit_cast<float>(negative ? bits | kSignBit : bits);
 }
 
-// Text as the scan reads it: whole, with nothing to skip or keep.
-struct TextSource {
-  static constexpr bool kSkipsSpace = false;
-  ScanSpan more(const char* p) { return {p, p}; }
-};
-
-// Scans `text` whole as an answer into `parts`; false if it holds more.
-template <bool kNumber>
-bool scanText(const std::string& text, NumberParts& parts) {
-  TextSource source;
-  const char* end = text.data() + text.size();
-  const char* stop = scanAnswer<kNumber>(source, {text.data(), end}, parts);
-  return stop == end || parts.tooManyDigits;
-}
-
 }  // namespace
 
-FloatParse convertExactly(NumberParts parts, std::string_view token) {
-  const bool negative = parts.negative;
-  const auto intCount =
-      static_cast<std::size_t>(parts.mantissaDigits - parts.fractionDigits);
-  const auto mantissaCount = static_cast<std::size_t>(parts.mantissaDigits);
-  const std::int64_t exponent = parts.exponent;
-  // The sign, if any, is the token's first character, and a point follows
-  // the integer digits when there are fraction digits.
-  const char* intBegin = token.data() + (token[0] == '+' || token[0] == '-');
-  const char* fracBegin = intBegin + intCount + 1;
+IntegerParse parseInteger(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i++] == '-';
+  }
+  std::size_t begin = i;
+  if (skipDigits(text, begin) != text.size() || begin == text.size()) {
+    return {0, NumberError::notANumber};
+  }
+  if (text.size() - begin > kMaxDigits) return {0, NumberError::tooManyDigits};
+  while (begin < text.size() && text[begin] == '0') ++begin;
+  // Eleven digits are at least 10^10, beyond int32 either way.
+  if (text.size() - begin > 10) return {0, NumberError::outOfRange};
+  std::int64_t value = 0;
+  for (std::size_t j = begin; j < text.size(); ++j) {
+    value = value * 10 + (text[j] - '0');
+  }
+  if (negative) value = -value;
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    return {0, NumberError::outOfRange};
+  }
+  return {static_cast<std::int32_t>(value), NumberError::none};
+}
+
+FloatParse parseNumber(std::string_view text) {
+  constexpr FloatParse kNotANumber{0.0f, NumberError::notANumber};
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i++] == '-';
+  }
+  std::size_t intBegin = i;
+  std::size_t intEnd = i = skipDigits(text, i);
+  std::size_t fracBegin = i;
+  std::size_t fracEnd = i;
+  if (i < text.size() && text[i] == '.') {
+    fracBegin = i + 1;
+    fracEnd = i = skipDigits(text, fracBegin);
+  }
+  std::size_t intCount = intEnd - intBegin;
+  std::size_t mantissaCount = intCount + (fracEnd - fracBegin);
+  std::size_t expBegin = i;
+  std::size_t expEnd = i;
+  bool expNegative = false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      expNegative = text[i++] == '-';
+    }
+    expBegin = i;
+    expEnd = i = skipDigits(text, i);
+    if (expBegin == expEnd) return kNotANumber;
+  }
+  if (mantissaCount == 0 || i != text.size()) return kNotANumber;
+  if (mantissaCount + (expEnd - expBegin) > kMaxDigits) {
+    return {0.0f, NumberError::tooManyDigits};
+  }
+
   // A mantissa digit's value, as Decimal holds one.
   auto digitAt = [&](std::size_t j) {
-    return digitValue(j < intCount ? intBegin[j] : fracBegin[j - intCount]);
+    return static_cast<std::uint8_t>(
+        text[j < intCount ? intBegin + j : fracBegin + (j - intCount)] - '0');
   };
   std::size_t lead = 0;
   while (lead < mantissaCount && digitAt(lead) == 0) ++lead;
@@ -222,9 +252,14 @@ FloatParse convertExactly(NumberParts parts, std::string_view token) {
   while (digitAt(last) == 0) --last;
   int n = static_cast<int>(last - lead + 1);
 
+  std::int64_t exponent = 0;
+  for (std::size_t j = expBegin; j < expEnd; ++j) {
+    exponent = std::min(exponent * 10 + (text[j] - '0'), kExponentCap);
+  }
   // The value is 0.(significant digits) * 10^point.
   std::int64_t point = static_cast<std::int64_t>(intCount) -
-                       static_cast<std::int64_t>(lead) + exponent;
+                       static_cast<std::int64_t>(lead) +
+                       (expNegative ? -exponent : exponent);
   // 10^38 < 2^128 <= 10^39 and 10^-46 < 2^-149.
   if (point > 39) return {withSign(kInfinityBits, negative), NumberError::none};
   if (point < -45) return {withSign(0, negative), NumberError::none};
@@ -258,34 +293,4 @@ FloatParse convertExactly(NumberParts parts, std::string_view token) {
   dec.point = static_cast<int>(point);
   for (std::size_t j = lead; j <= last; ++j) dec.d[j - lead] = digitAt(j);
   return {withSign(decimalBits(dec), negative), NumberError::none};
-}
-
-IntegerParse convertLongInteger(NumberParts parts, std::string_view token) {
-  token.remove_prefix(token[0] == '+' || token[0] == '-');
-  // The magnitude, held at kBeyond once it passes every int32.
-  constexpr std::uint64_t kBeyond = std::uint64_t{1} << 32;
-  std::uint64_t magnitude = 0;
-  for (char c :
-       token.substr(0, static_cast<std::size_t>(parts.mantissaDigits))) {
-    magnitude = std::min(magnitude * 10 + digitValue(c), kBeyond);
-  }
-  parts.mantissa = magnitude;
-  parts.mantissaDigits = 1;
-  return convertInteger(parts, token);
-}
-
-IntegerParse parseInteger(std::string_view text) {
-  std::string terminated(text);
-  NumberParts parts;
-  if (!scanText<false>(terminated, parts)) return {0, NumberError::notANumber};
-  return convertInteger(parts, terminated);
-}
-
-FloatParse parseNumber(std::string_view text) {
-  std::string terminated(text);
-  NumberParts parts;
-  if (!scanText<true>(terminated, parts)) {
-    return {0.0f, NumberError::notANumber};
-  }
-  return convertNumber(parts, terminated);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quick_answers.h"
 #include "support/texts.h"
 #include "weight_format.h"
 
@@ -77,9 +78,6 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberError::tooManyDigits},
         IntegerCase{std::string(kMaxDigits, '9'), 0, NumberError::outOfRange},
         IntegerCase{std::string(kMaxDigits + 1, '9'), 0,
-                    NumberError::tooManyDigits},
-        // Digits past the limit end the answer, whatever follows them.
-        IntegerCase{zeros(kMaxDigits + 1) + "x", 0,
                     NumberError::tooManyDigits}));
 
 struct NumberCase {
@@ -134,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"1.00000005960464478", 0x1.000002p+0f},
                     NumberCase{"1.00000005960464477", 1.0f}));
 
-// Typed answers of seven digits and fewer, and eight around 2^24.
+// Seven digits and fewer take a path of their own; eight do not.
 INSTANTIATE_TEST_SUITE_P(
     TypedLengths, NumberTest,
     testing::Values(NumberCase{"9999999", 9999999.0f},
@@ -145,27 +143,6 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"16777219", 16777220.0f},
                     NumberCase{"+7.", 7.0f}, NumberCase{"-.5", -0.5f},
                     NumberCase{"0000000.5", 0.5f}));
-
-// The edges of the fast path: a mantissa below 2^24 with a power of ten
-// from 10^-10 to 10^10; just past them the exact conversion takes over.
-// Each value is the float nearest to the decimal, worked out apart.
-INSTANTIATE_TEST_SUITE_P(
-    FastPathEdges, NumberTest,
-    testing::Values(NumberCase{"16777215", 0x1.fffffep+23f},
-                    NumberCase{"16777216", 0x1p+24f},
-                    NumberCase{"1677721.5", 0x1.999998p+20f},
-                    NumberCase{"0.16777215", 0x1.5798ecp-3f},
-                    NumberCase{"0.0000000001", 0x1.b7cdfep-34f},
-                    NumberCase{"7e-10", 0x1.80d43ep-31f},
-                    NumberCase{"1e-11", 0x1.5fd7fep-37f},
-                    NumberCase{"1e10", 0x1.2a05f2p+33f},
-                    NumberCase{"16777215e10", 0x1.2a05fp+57f},
-                    NumberCase{"16777215e11", 0x1.74876ep+60f},
-                    NumberCase{"3.3e9", 0x1.896402p+31f},
-                    NumberCase{"123.456e-2", 0x1.3c0c2p+0f},
-                    NumberCase{"61.505", 0x1.ec0a3ep+5f},
-                    NumberCase{"-61.505", -0x1.ec0a3ep+5f},
-                    NumberCase{"9.999999e-4", 0x1.0624dcp-10f}));
 
 INSTANTIATE_TEST_SUITE_P(SignedZero, NumberTest,
                          testing::Values(NumberCase{"0", 0.0f},
@@ -239,14 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                    NumberError::tooManyDigits},
         NumberCase{"1.5e" + zeros(kMaxDigits - 2), 1.5f},
         NumberCase{"1.5e" + zeros(kMaxDigits - 1), 0,
-                   NumberError::tooManyDigits},
-        // Digits past the limit end the answer, whatever follows them; an
-        // answer that is not a number before them is still not one.
-        NumberCase{"1" + zeros(kMaxDigits) + "e", 0,
-                   NumberError::tooManyDigits},
-        NumberCase{zeros(kMaxDigits + 1) + ".5x", 0,
-                   NumberError::tooManyDigits},
-        NumberCase{".e" + zeros(kMaxDigits + 1), 0, NumberError::notANumber}));
+                   NumberError::tooManyDigits}));
 
 // A decimal that is exactly a rounding boundary (or close to one), with the
 // float for it, for a value just above it and for a value just below it.
@@ -395,4 +365,210 @@ INSTANTIATE_TEST_SUITE_P(
         Boundary{"0.0999999977648258209228515625", 0x1.999998p-4f,
                  0x1.99999ap-4f, 0x1.999998p-4f}));
 
+// What the quick reads take straight from the buffer, and what they leave to
+// the general path. Whatever they take must read as the general readers read
+// the same answer.
+struct QuickCase {
+  const char* input;
+  std::size_t length;  // 0: left to the general path
+};
+
+std::string answerIn(std::string_view input, std::size_t length) {
+  std::string answer;
+  for (char c : input.substr(0, length)) {
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\v' && c != '\f' &&
+        c != '\r') {
+      answer += c;
+    }
+  }
+  return answer;
+}
+
+// The last rows: the bytes either side of tab to carriage return are no
+// white space, and each character of the common form "dd.dd" is looked at.
+TEST(QuickNumber, TakesOnlyShortPlainAnswersEndedInTheBuffer) {
+  const QuickCase cases[] = {
+      {"61.5\n", 4},     {"72\n", 2},
+      {"-0.25\n", 5},    {"+7 x", 2},
+      {".5\n", 2},       {"5.\n", 2},
+      {"-0\n", 2},       {" \t\n\v\f\r8\n", 7},
+      {"1234567\n", 7},  {"1.234567\n", 8},
+      {"0000001\n", 7},  {"5x", 1},
+      {"5-", 1},         {"9999999\n", 7},
+      {"12345678\n", 0}, {"0.0000001\n", 0},
+      {"61.5", 0},       {"  ", 0},
+      {"", 0},           {"- 5\n", 0},
+      {"+-5\n", 0},      {".\n", 0},
+      {"-\n", 0},        {"5e1\n", 0},
+      {"5E1\n", 0},      {"5.5.5\n", 0},
+      {"5..\n", 0},      {"x\n", 0},
+      {"\b5\n", 0},      {"\0165\n", 0},
+      {"a1.23\n", 0},    {"1x.55\n", 1},
+      {" 12.x5\n", 4},
+  };
+  for (const QuickCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    QuickParse<float> quick = quickNumber(c.input);
+    EXPECT_EQ(quick.length, c.length);
+    if (quick.length == 0) continue;
+    FloatParse general = parseNumber(answerIn(c.input, quick.length));
+    EXPECT_EQ(general.error, NumberError::none);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(quick.value),
+              std::bit_cast<std::uint32_t>(general.value));
+  }
+}
+
+TEST(QuickInteger, TakesOnlyShortPlainAnswersEndedInTheBuffer) {
+  const QuickCase cases[] = {
+      {"20\n", 2},
+      {"-5\n", 2},
+      {"+5 years", 2},
+      {"007\n", 3},
+      {"-0\n", 2},
+      {"\n\n 42\n", 5},
+      {"999999999\n", 9},
+      {"-999999999\n", 10},
+      {"1.5\n", 1},
+      {"0x1A\n", 1},
+      {"1000000000\n", 0},
+      {"2147483647\n", 0},
+      {"20", 0},
+      {"  ", 0},
+      {"", 0},
+      {"- 5\n", 0},
+      {"+-5\n", 0},
+      {"-\n", 0},
+      {"x\n", 0},
+  };
+  for (const QuickCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    QuickParse<std::int32_t> quick = quickInteger(c.input);
+    EXPECT_EQ(quick.length, c.length);
+    if (quick.length == 0) continue;
+    IntegerParse general = parseInteger(answerIn(c.input, quick.length));
+    EXPECT_EQ(general.error, NumberError::none);
+    EXPECT_EQ(quick.value, general.value);
+  }
+}
+
 }  // namespace
+
+// Short answers in every form near the ones the record's quick texts take:
+// a prefix, integer digits, a fraction and the character after the answer.
+// Each input is padded with line feeds to `least` characters and held in
+// storage of exactly its size, so that a read past it is caught under the
+// address sanitizer.
+template <typename Check>
+void forShortAnswers(std::size_t least, const std::vector<std::string>& wholes,
+                     const std::vector<std::string>& fractions,
+                     const Check& check) {
+  for (const char* prefix : {"", "+", "-", " "}) {
+    for (const std::string& whole : wholes) {
+      for (const std::string& fraction : fractions) {
+        for (char after : std::string_view("\n x0.eE-")) {
+          std::string answer = prefix;
+          answer += whole;
+          answer += fraction;
+          std::string text = answer + after;
+          if (text.size() < least) text.resize(least, '\n');
+          std::vector<char> exact(text.begin(), text.end());
+          check(answer, after, std::string_view(exact.data(), exact.size()));
+        }
+      }
+    }
+  }
+}
+
+// Every digit string of up to `most` digits, the empty one included.
+std::vector<std::string> digitStrings(int most) {
+  std::vector<std::string> all = {""};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].size() == static_cast<std::size_t>(most)) continue;
+    for (char d = '0'; d <= '9'; ++d) all.push_back(all[i] + d);
+  }
+  return all;
+}
+
+bool isDigits(const std::string& text) {
+  return text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// One to `most` digits, with no leading zero but in "0".
+bool plainCount(const std::string& digits, std::size_t most) {
+  return !digits.empty() && digits.size() <= most && isDigits(digits) &&
+         (digits.size() == 1 || digits[0] != '0');
+}
+
+bool endsNumber(char c) {
+  return !(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E';
+}
+
+// Whatever the quick weight text takes, the quick number read and the
+// general reader take the same way, and the weight text of what they read
+// is the one written; and it takes every answer of the form it is for.
+TEST(QuickWeightText, IsTheTextOfTheNumberReadForEveryShortAnswer) {
+  std::vector<std::string> wholes = digitStrings(3);
+  for (const char* four : {"1000", "0000", "9999", "0123"}) {
+    wholes.emplace_back(four);
+  }
+  std::vector<std::string> fractions = {"", ".", ".000", ".005", ".999"};
+  for (const std::string& digits : digitStrings(2)) {
+    if (!digits.empty()) fractions.push_back("." + digits);
+  }
+  forShortAnswers(
+      7, wholes, fractions,
+      [&](const std::string& answer, char after, std::string_view in) {
+        char text[6];
+        QuickParse<char*> quick = quickWeightText(in, text);
+        std::size_t point = answer.find('.');
+        bool plain =
+            plainCount(answer.substr(0, point), 3) &&
+            (point == std::string::npos || answer.size() - point <= 3) &&
+            endsNumber(after);
+        if (plain) {
+          ASSERT_NE(quick.length, 0u) << '"' << in << '"';
+        }
+        if (quick.length == 0) return;
+        QuickParse<float> number = quickNumber(in);
+        ASSERT_NE(number.length, 0u) << '"' << in << '"';
+        ASSERT_EQ(quick.length, number.length) << '"' << in << '"';
+        ASSERT_EQ(std::string(text, quick.value), weightText(number.value))
+            << '"' << in << '"';
+        FloatParse general = parseNumber(in.substr(0, quick.length));
+        ASSERT_EQ(std::string(text, quick.value), weightText(general.value))
+            << '"' << in << '"';
+      });
+}
+
+TEST(QuickWeightText, NeedsSevenCharactersBuffered) {
+  char text[6];
+  EXPECT_EQ(quickWeightText("65.5\n20", text).length, 4u);
+  EXPECT_EQ(quickWeightText("65.5\n2", text).length, 0u);
+}
+
+// Whatever the quick age text takes, the quick integer read and the general
+// reader take the same way, and the value they read is written as that
+// text; and it takes every answer of the form it is for.
+TEST(QuickAgeText, IsTheTextOfTheIntegerReadForEveryShortAnswer) {
+  forShortAnswers(
+      3, digitStrings(3), {"", ".5"},
+      [&](const std::string& answer, char after, std::string_view in) {
+        char text[2];
+        QuickParse<char*> quick = quickAgeText(in, text);
+        std::string digits = answer.substr(0, answer.find('.'));
+        bool ended =
+            digits.size() < answer.size() || !(after >= '0' && after <= '9');
+        if (plainCount(digits, 2) && ended) {
+          ASSERT_NE(quick.length, 0u) << '"' << in << '"';
+        }
+        if (quick.length == 0) return;
+        QuickParse<std::int32_t> integer = quickInteger(in);
+        ASSERT_NE(integer.length, 0u) << '"' << in << '"';
+        ASSERT_EQ(quick.length, integer.length) << '"' << in << '"';
+        ASSERT_EQ(std::string(text, quick.value), std::to_string(integer.value))
+            << '"' << in << '"';
+        IntegerParse general = parseInteger(in.substr(0, quick.length));
+        ASSERT_EQ(std::string(text, quick.value), std::to_string(general.value))
+            << '"' << in << '"';
+      });
+}

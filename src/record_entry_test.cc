@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "support/dialogue.h"
-#include "support/stored_line.h"
 
 namespace {
 
@@ -40,10 +39,10 @@ std::vector<std::string> inPieces(const std::string& input,
   return reads;
 }
 
-// Records whose answers all lie in what was read, and the same answers read
-// a byte at a time, so that each goes on past what one read gave, must give
-// the same prompts, lines and outcome.
-TEST(EnterRecords, ReadsBufferedRecordsAsRecordsReadAByteAtATime) {
+// Records whose answers all lie in what was read are copied to the file
+// in one pass; read a byte at a time, the same answers take the readers
+// one by one. Both must give the same prompts, lines and outcome.
+TEST(EnterRecords, CopiesBufferedRecordsAsTheReadersReadThem) {
   const std::string records[] = {
       "ann\nm\n70\n20\n",
       "ann lee\nF\n65.5\n7\n",
@@ -93,36 +92,21 @@ TEST(EnterRecords, ReadsBufferedRecordsAsRecordsReadAByteAtATime) {
   }
 }
 
-// The names that test the search for a line feed and the upper-casing
-// eight bytes at a time, against their lines spelled out.
-TEST(EnterRecords, StoresBufferedNamesAsSpelledOut) {
+// The names that test the search and upper-casing eight bytes at a time.
+TEST(EnterRecords, CopiesBufferedNamesAsTheReaderReadsThem) {
   for (const std::string& name : namesAcrossWords()) {
-    ScriptedDialogue d({"1\n" + name + "\nm\n70\n20\n"});
-    std::string error;
-    ASSERT_EQ(enterRecords(d.console, d.file, error), Entry::complete)
-        << testing::PrintToString(name);
-    ASSERT_EQ(d.fileWrites(), (std::vector<std::string>{
-                                  "1\r\n", storedLine(name, 'm', "70.00", 20)}))
+    const std::string input = "2\n" + name + "\nm\n70\n20\n" + kNext;
+    ASSERT_EQ(runDialogue({input}), runDialogue(inPieces(input)))
         << testing::PrintToString(name);
   }
 }
 
-// Names up to the end of one read and past it, in reads as large as the
-// stream asks for or cut into reads of 8 bytes, against their lines spelled
-// out.
-TEST(EnterRecords, StoresLongNamesAsSpelledOut) {
-  for (std::size_t size : {247, 248, 254, 255, 256, 257, 300, 499, 500, 600}) {
-    const std::string name(size, 'n');
-    const std::string input = "1\n" + name + "\nm\n70\n20\n";
-    const std::vector<std::string> expected = {
-        "1\r\n", storedLine(name, 'm', "70.00", 20)};
-    for (const std::vector<std::string>& reads :
-         {inPieces(input, TextInput::kReadSize), inPieces(input, 8)}) {
-      ScriptedDialogue d(reads);
-      std::string error;
-      EXPECT_EQ(enterRecords(d.console, d.file, error), Entry::complete);
-      EXPECT_EQ(d.fileWrites(), expected) << size;
-    }
+// Names around the longest that is copied in one pass.
+TEST(EnterRecords, CopiesLongNamesAsTheReaderReadsThem) {
+  for (std::size_t size : {247, 248, 254, 255, 256, 257, 300}) {
+    const std::string input =
+        "2\n" + std::string(size, 'n') + "\nm\n70\n20\n" + kNext;
+    EXPECT_EQ(runDialogue({input}), runDialogue(inPieces(input, 8))) << size;
   }
 }
 

@@ -1,18 +1,13 @@
 #include "record_line.h"
 
-#include <cassert>
-
-#include "decimal_digits.h"
+#include <charconv>
 
 char* writeAge(std::int32_t age, char* out) {
-  [[maybe_unused]] char* const start = out;
-  auto magnitude = static_cast<std::uint32_t>(age);
-  if (age < 0) [[unlikely]] {
-    *out++ = '-';
-    // Modulo 2^32, so that -2^31 is 2^31 too.
-    magnitude = 0u - magnitude;
+  // Most ages have two digits: those are written without the call.
+  if (auto two = static_cast<std::uint32_t>(age); two - 10 < 90) {
+    out[0] = static_cast<char>('0' + two / 10);
+    out[1] = static_cast<char>('0' + two % 10);
+    return out + 2;
   }
-  char* end = writeDecimal(magnitude, out);
-  assert(static_cast<std::size_t>(end - start) <= kMaxAgeText);
-  return end;
+  return std::to_chars(out, out + kMaxAgeText, age).ptr;
 }

@@ -9,7 +9,6 @@
 #define STUDREC_RECORD_LINE_H_
 
 #include <algorithm>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,53 +31,48 @@ inline constexpr std::size_t kMaxTail = 1 + kMaxWeightText + kMaxAgeText;
 
 // The age's text at `out`, which has room for kMaxAgeText characters;
 // returns its end.
-[[gnu::returns_nonnull]] char* writeAge(std::int32_t age, char* out);
+char* writeAge(std::int32_t age, char* out);
 
 // A field's text written at `out` by `write`, which returns its end, and
-// blanks after it up to `width`; returns the field's end. The blanks go
-// first and the text over them, so no text needs measuring before it is
-// written.
+// blanks after it up to `width`; returns the field's end, or nullptr when
+// `write` gave none. The blanks go first and the text over them, so no
+// text needs measuring before it is written.
 template <typename Write>
 char* writeField(char* out, std::size_t width, Write write) {
   std::memset(out, ' ', width);
   char* end = write(out);
-  assert(end >= out);
+  if (end == nullptr) [[unlikely]] {
+    return nullptr;
+  }
   return std::max(end, out + width);
 }
 
 // The name's field at `out`; returns its end.
 inline char* layOutName(std::string_view name, char* out) {
   return writeField(out, kNameWidth, [name](char* at) {
-    const char* from = name.data();
-    const std::size_t size = name.size();
-    // Most names are 8 to 32 bytes long: two copies of a fixed size, which
-    // overlap where the name is shorter than both, take them without a
-    // call.
-    if (size >= 8 && size <= 16) [[likely]] {
-      std::memcpy(at, from, 8);
-      std::memcpy(at + size - 8, from + size - 8, 8);
-      return at + size;
-    }
-    if (size > 16 && size <= 32) {
-      std::memcpy(at, from, 16);
-      std::memcpy(at + size - 16, from + size - 16, 16);
-      return at + size;
-    }
     return std::copy(name.begin(), name.end(), at);
   });
 }
 
 // The tail at `out`, which has room for kMaxTail characters: `sex`, then
-// the weight's and the age's fields. Returns its end.
-inline char* layOutTail(char sex, float weight, std::int32_t age, char* out) {
-  [[maybe_unused]] char* const tail = out;
+// the weight's and the age's fields, each text written by its writer as
+// writeField() takes it (`weight(at)` writes the weight text at `at`).
+// Returns the tail's end, or nullptr when a writer gave no text.
+template <typename Weight, typename Age>
+char* layOutTail(char sex, Weight weight, Age age, char* out) {
   *out++ = sex;
-  out = writeField(out, kWeightWidth,
-                   [weight](char* at) { return writeWeight(weight, at); });
-  out =
-      writeField(out, kAgeWidth, [age](char* at) { return writeAge(age, at); });
-  assert(static_cast<std::size_t>(out - tail) <= kMaxTail);
-  return out;
+  out = writeField(out, kWeightWidth, weight);
+  if (out == nullptr) [[unlikely]] {
+    return nullptr;
+  }
+  return writeField(out, kAgeWidth, age);
+}
+
+// The tail of a record's values.
+inline char* layOutTail(char sex, float weight, std::int32_t age, char* out) {
+  return layOutTail(
+      sex, [weight](char* at) { return writeWeight(weight, at); },
+      [age](char* at) { return writeAge(age, at); }, out);
 }
 
 #endif  // STUDREC_RECORD_LINE_H_

@@ -24,11 +24,6 @@ class Studrec {
   char sex = ' ';
   float weight = -1.0f;
   std::int32_t age = 0;
-
- private:
-  // writeRecord() for a line too long for the stream's buffer. Out of line,
-  // so that the common record lays out its tail without a call.
-  [[gnu::noinline]] void writeLongRecord(TextOutput& stream) const;
 };
 
 // Upper-cases a to z, up to the first zero byte; no other byte changes.

@@ -140,7 +140,7 @@ std::string readRecords(const std::vector<std::string>& reads,
 }
 
 // Answers that lie in the buffer are read where they lie; read a byte at a
-// time, each goes on past what one read gave. Both must give the same
+// time, the same answers take the general readers. Both must give the same
 // records, failures and prompts.
 TEST(ReadFromConsole, ReadsBufferedAnswersAsOneByOne) {
   const std::string inputs[] = {

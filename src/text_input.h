@@ -11,7 +11,6 @@
 #ifndef STUDREC_TEXT_INPUT_H_
 #define STUDREC_TEXT_INPUT_H_
 
-#include <cassert>
 #include <cstddef>
 #include <string_view>
 
@@ -42,10 +41,7 @@ class TextInput {
   void setBeforeRead(BeforeRead* beforeRead) { beforeRead_ = beforeRead; }
   // The tie writes to a terminal that echoes what this stream reads from
   // it: the tie is told where each read left the cursor.
-  void echoOnTie() {
-    assert(tie_ != nullptr);
-    echoed_ = true;
-  }
+  void echoOnTie() { echoed_ = true; }
 
   // The next character as an unsigned char, or kEnd.
   int peek() {
@@ -58,18 +54,16 @@ class TextInput {
     return c;
   }
   // What is buffered, after reading more if nothing is; empty at the end.
-  // A zero byte follows it, so that a scan may stop there before it looks
-  // at the size.
   std::string_view buffered() {
-    if (pos_ == size_) refill();
-    assert(buffer_[size_] == '\0');
+    if (pos_ == size_ && !refill()) return {};
     return std::string_view(buffer_ + pos_, size_ - pos_);
   }
-  // Takes `n` characters of buffered() as read.
-  void consume(std::size_t n) {
-    assert(n <= size_ - pos_);
-    pos_ += n;
+  // What is buffered, without reading more.
+  std::string_view held() const {
+    return std::string_view(buffer_ + pos_, size_ - pos_);
   }
+  // Takes `n` characters of buffered() or held() as read.
+  void consume(std::size_t n) { pos_ += n; }
 
   bool ended() const { return ended_; }
   // The errno of the read that failed and so ended the input; 0 if the
@@ -87,8 +81,7 @@ class TextInput {
   int error_ = 0;
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
-  // With room for the zero byte after what is buffered.
-  char buffer_[kReadSize + 1] = {};
+  char buffer_[kReadSize];
 };
 
 #endif  // STUDREC_TEXT_INPUT_H_

@@ -35,10 +35,7 @@ void TextOutput::writeLine(std::span<const std::string_view> pieces) {
   if (first_ != nullptr) first_->flush();
   InterruptGuard guard;
   std::size_t size = kLineEnd.size();
-  for (std::string_view piece : pieces) {
-    assert(piece.find('\n') == std::string_view::npos);
-    size += piece.size();
-  }
+  for (std::string_view piece : pieces) size += piece.size();
   if (used_ + size <= kBufferSize) {
     char* out = buffer_ + used_;
     for (std::string_view piece : pieces) {

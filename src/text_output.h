@@ -9,7 +9,6 @@
 #ifndef STUDREC_TEXT_OUTPUT_H_
 #define STUDREC_TEXT_OUTPUT_H_
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,10 +49,7 @@ class TextOutput {
 
   // Before each line of this stream, what `first` holds goes to the system:
   // the prompts, where this stream's lines show on the same screen.
-  void sendFirst(TextOutput& first) {
-    assert(&first != this);
-    first_ = &first;
-  }
+  void sendFirst(TextOutput& first) { first_ = &first; }
 
   void write(std::string_view text);
   // Writes the pieces, which hold no line feed, then a line end, and hands
@@ -63,11 +59,7 @@ class TextOutput {
   // Text whose line feeds are already CR LF, as in an ExpandedText: copied
   // as it stands, with no search for line feeds.
   void writeExpanded(std::string_view text) {
-    assert(isExpanded(text));
-    // With the size of a prompt known where it is written, the test of the
-    // room left is one comparison with a constant.
-    if (text.size() < kBufferSize && used_ < kBufferSize - text.size())
-        [[likely]] {
+    if (text.size() < kBufferSize - used_) [[likely]] {
       std::memcpy(buffer_ + used_, text.data(), text.size());
       used_ += text.size();
     } else {
@@ -75,18 +67,15 @@ class TextOutput {
     }
   }
   // Lays out a line of at most `most` bytes after whatever is buffered, in
-  // place: `layOut(at)` writes it at `at` and returns its end. Then ends
-  // the line and hands it over as writeLine() does. False, with nothing
-  // written, when the buffer has no room for such a line (writeLine() then
-  // takes it).
+  // place: `layOut(at)` writes it at `at` and returns its end, or nullptr
+  // for no line after all. Then ends the line and hands it over as
+  // writeLine() does. False, with nothing written, when the buffer has no
+  // room for such a line (writeLine() then takes it) or there was none.
   template <typename LayOut>
   bool writeLineInPlace(std::size_t most, LayOut layOut) {
     if (most + kLineEnd.size() > kBufferSize - used_) return false;
-    char* const line = buffer_ + used_;
-    char* end = layOut(line);
-    assert(end >= line && static_cast<std::size_t>(end - line) <= most);
-    assert(std::memchr(line, '\n', static_cast<std::size_t>(end - line)) ==
-           nullptr);
+    char* end = layOut(buffer_ + used_);
+    if (end == nullptr) return false;
     *end++ = '\r';
     *end++ = '\n';
     used_ = static_cast<std::size_t>(end - buffer_);
@@ -128,14 +117,6 @@ class TextOutput {
   void noteShown(char last) { last_ = last; }
 
  private:
-  // Whether every line feed of `text` has a carriage return before it.
-  static bool isExpanded(std::string_view text) {
-    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
-         at = text.find('\n', at + 1)) {
-      if (at == 0 || text[at - 1] != '\r') return false;
-    }
-    return true;
-  }
   // The rest of a flush whose first write, which moved `first`, did not
   // take all `size` bytes buffered or did not end in a line feed. Out of
   // line, so that the common flush saves no registers for it.

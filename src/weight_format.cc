@@ -2,43 +2,44 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 
-#include "decimal_digits.h"
-
 namespace {
 
-// The bit fields read below are those of an IEEE 754 single-precision float,
-// and the double it widens to holds 53 significant bits.
+// The bit fields read below are those of an IEEE 754 single-precision float.
 static_assert(std::numeric_limits<float>::is_iec559);
-static_assert(std::numeric_limits<double>::is_iec559);
 
 constexpr int kKeptDigits = 20;
 
-// The hundredfold of every weight below this is rounded to a signed 64-bit
-// integer, with a single conversion that truncates.
-constexpr double kMostHundredfold = 0x1p63;
+// "00" to "99", for two digits at a time.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536"
+    "37383940414243444546474849505152535455565758596061626364656667686970717273"
+    "7475767778798081828384858687888990919293949596979899";
 
-// `hundredfold`, from 0 up to kMostHundredfold, rounded half to even to an
-// integer. Every step is exact, so neither the rounding mode nor a wider
-// register changes the result: the truncated value is an integer that a
-// double holds, and what it leaves is the fraction that `hundredfold` holds.
-std::uint64_t roundHalfToEven(double hundredfold) {
-  assert(hundredfold >= 0 && hundredfold < kMostHundredfold);
-  const auto whole = static_cast<std::int64_t>(hundredfold);
-  const double rest = hundredfold - static_cast<double>(whole);
-  // An odd integer takes a rest of exactly half up, an even one does not.
-  const bool up = (whole & 1) != 0 ? rest >= 0.5 : rest > 0.5;
-  return static_cast<std::uint64_t>(whole + (up ? 1 : 0));
+// Writes `value`, below 100, as two digits.
+char* writePair(char* out, std::size_t value) {
+  out[0] = kPairs[2 * value];
+  out[1] = kPairs[2 * value + 1];
+  return out + 2;
 }
 
-// The decimal digits of m * 2^e (m < 2^24, 40 < e <= 104, so from 2^64 on
-// and below 2^128), rounded to kKeptDigits significant digits with ties to
-// even, the rest written as '0'. Returns the length written into `out`.
-int writeHuge(char* out, std::uint32_t m, int e) {
-  assert(m < (std::uint32_t{1} << 24) && e > 40 && e <= 104);
+// Writes the digits of `value` backwards, ending just before `end`.
+char* writeBackwards(char* end, std::uint64_t value) {
+  do {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  return end;
+}
+
+// The decimal digits of m * 2^e (m < 2^24, e <= 104, so below 2^128),
+// rounded to kKeptDigits significant digits with ties to even, the rest
+// written as '0'. Returns the length written into `out`. Kept out of line,
+// so that the common weights do not pay for its registers and stack.
+[[gnu::noinline]] int writeHuge(char* out, std::uint32_t m, int e) {
   // Little-endian 32-bit limbs of m * 2^e.
   std::uint32_t limbs[5] = {};
   int word = e / 32;
@@ -67,7 +68,7 @@ int writeHuge(char* out, std::uint32_t m, int e) {
   char* p = end;
   for (int i = 0; i < chunkCount; ++i) {
     char* chunkEnd = p;
-    p = writeDigitsBackwards(chunks[i], p);
+    p = writeBackwards(p, chunks[i]);
     if (i + 1 < chunkCount) {
       while (chunkEnd - p < 9) *--p = '0';
     }
@@ -96,11 +97,10 @@ int writeHuge(char* out, std::uint32_t m, int e) {
   return length;
 }
 
-// The weight text of infinity, NaN and every weight whose hundredfold is
-// kMostHundredfold or more, all of them integers. Kept out of line, so that
-// the common weights do not pay for its registers and stack.
-[[gnu::noinline]] char* writeLargeWeight(std::uint32_t bits, char* out) {
-  [[maybe_unused]] char* const start = out;
+}  // namespace
+
+char* writeWeight(float weight, char* out) {
+  std::uint32_t bits = std::bit_cast<std::uint32_t>(weight);
   bool negative = (bits >> 31) != 0;
   std::uint32_t field = (bits >> 23) & 0xffu;
   std::uint32_t fraction = bits & 0x7fffffu;
@@ -109,45 +109,40 @@ int writeHuge(char* out, std::uint32_t m, int e) {
                                      : (negative ? "-NAN" : "+NAN");
     return std::copy_n(text, 4, out);
   }
-  // Normal, with an exponent that makes it an integer.
-  std::uint32_t m = fraction | 0x800000u;
-  int e = static_cast<int>(field) - 150;
-  assert(field != 0 && e >= 0);
+  std::uint32_t m = field == 0 ? fraction : fraction | 0x800000u;
+  int e = field == 0 ? -149 : static_cast<int>(field) - 150;
+
   if (negative) *out++ = '-';
-  if (e <= 40) {
+  // The bound for to_chars: no integer part has more than 39 digits.
+  char* const end = out + (kMaxWeightText - 4);
+  std::uint32_t cents = 0;
+  if (e < 0) {
+    // Hundredths: m * 100 < 2^31, so from 2^-32 down every value is less
+    // than half a hundredth.
+    std::uint32_t scaled = m * 100;
+    int k = -e;
+    if (k < 32) {
+      // Rounded half to even: a rest below half of 2^k cannot carry into
+      // the quotient, a rest above it does, and a rest of exactly half
+      // does when the quotient's last bit is 1. No overflow: below 2^31
+      // plus 2^30.
+      std::uint32_t halfLess = (std::uint32_t{1} << (k - 1)) - 1;
+      cents = (scaled + halfLess + ((scaled >> k) & 1)) >> k;
+    }
+    std::uint32_t whole = cents / 100;
+    if (whole < 10) {
+      *out++ = static_cast<char>('0' + whole);
+    } else if (whole < 100) {
+      out = writePair(out, whole);
+    } else {
+      out = std::to_chars(out, end, whole).ptr;
+    }
+  } else if (e <= 40) {
     // Below 2^64, so at most 20 digits: exact under both rules.
-    out = writeDecimal(std::uint64_t{m} << e, out);
+    out = std::to_chars(out, end, std::uint64_t{m} << e).ptr;
   } else {
     out += writeHuge(out, m, e);
   }
   *out++ = '.';
-  *out++ = '0';
-  *out++ = '0';
-  assert(static_cast<std::size_t>(out - start) <= kMaxWeightText);
-  return out;
-}
-
-}  // namespace
-
-char* writeWeight(float weight, char* out) {
-  const auto bits = std::bit_cast<std::uint32_t>(weight);
-  // Exact: a float has 24 significant bits and 100 needs 7, so the product
-  // has at most 31 of a double's 53, and its exponent stays in range.
-  const double hundredfold =
-      static_cast<double>(std::bit_cast<float>(bits & 0x7fffffffu)) * 100.0;
-  // Infinity and NaN fail the comparison too.
-  if (hundredfold < kMostHundredfold) [[likely]] {
-    *out = '-';
-    out += bits >> 31;
-    const std::uint64_t cents = roundHalfToEven(hundredfold);
-    const std::uint64_t whole = cents / 100;
-    // Modulo 2^32, which the difference, below 100, is not changed by.
-    const std::uint32_t hundredths = static_cast<std::uint32_t>(cents) -
-                                     100 * static_cast<std::uint32_t>(whole);
-    char* point = writeDecimal(whole, out);
-    *point = '.';
-    // At most 21 characters: a "-", 17 digits, the point and two more.
-    return writeDigitPair(hundredths, point + 1);
-  }
-  return writeLargeWeight(bits, out);
+  return writePair(out, cents % 100);
 }

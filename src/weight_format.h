@@ -15,6 +15,6 @@ inline constexpr std::size_t kMaxWeightText = 43;
 
 // Writes the weight text at `out`, which has room for kMaxWeightText
 // characters, and returns where it ends.
-[[gnu::returns_nonnull]] char* writeWeight(float weight, char* out);
+char* writeWeight(float weight, char* out);
 
 #endif  // STUDREC_WEIGHT_FORMAT_H_

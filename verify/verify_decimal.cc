@@ -1,12 +1,12 @@
-// Checks the number readers on all cores and exits 1 on any difference:
+// Checks the number reader on all cores and exits 1 on any difference:
 // - generated decimal answers (default 10,000,000; the count may be given
-//   as the only argument), read by parseNumber and by the reference;
-// - short answers as people type them, which the number reader's fast path
-//   reads: every one of one to five digits with or without a point, each
-//   bare, with "-" and with "+", and eight digits around 2^24, where the
-//   fast path ends, against the reference; the same of up to three digits
-//   with each exponent from -12 to 12; and every integer of one to nine
-//   digits, against the digits' value spelled out here.
+//   as the only argument), read by parseNumber and by the reference, and by
+//   the quick read where it takes them;
+// - every answer the quick reads can take: one to seven digits with or
+//   without a point, and one to nine digits for an integer, each bare, with
+//   "-" and with "+", read quickly and by the general reader, and the
+//   weight and age texts copied straight from those the record's quick
+//   path takes, against the texts of what the general reader reads.
 // Reports the answers checked and those that differ.
 #include <atomic>
 #include <bit>
@@ -22,7 +22,10 @@
 #include "generated_answers.h"
 #include "number_parse.h"
 #include "on_all_cores.h"
+#include "quick_answers.h"
 #include "reference.h"
+#include "support/texts.h"
+#include "weight_format.h"
 
 namespace {
 
@@ -64,17 +67,29 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
+// The answer read quickly as it would lie in the buffer, followed by a line
+// end; `taken` says whether the quick read took it whole. (One that stops
+// early reads a shorter answer, at a character where the general scan stops
+// too.)
+FloatParse quickRead(const std::string& answer, bool& taken) {
+  QuickParse<float> quick = quickNumber(answer + "\n");
+  taken = quick.length != 0 && quick.length == answer.size();
+  return {quick.value, NumberError::none};
+}
+
 bool checkGenerated(std::uint64_t count) {
   constexpr std::uint64_t kChunk = 4096;
   std::atomic<std::uint64_t> nextChunk{0};
   std::atomic<std::uint64_t> rejected{0};
   std::atomic<std::uint64_t> overThousandChars{0};
+  std::atomic<std::uint64_t> quick{0};
   Differences differing;
   auto start = std::chrono::steady_clock::now();
 
   auto work = [&] {
     std::uint64_t mineRejected = 0;
     std::uint64_t mineOverThousand = 0;
+    std::uint64_t mineQuick = 0;
     for (;;) {
       std::uint64_t begin = nextChunk.fetch_add(kChunk);
       if (begin >= count) break;
@@ -88,18 +103,27 @@ bool checkGenerated(std::uint64_t count) {
         if (!same(got, want)) {
           differing.report(answer, describe(got), describe(want));
         }
+        bool taken = false;
+        FloatParse fast = quickRead(answer, taken);
+        if (!taken) continue;
+        ++mineQuick;
+        if (!same(fast, want)) {
+          differing.report(answer, "quickly " + describe(fast), describe(want));
+        }
       }
     }
     rejected += mineRejected;
     overThousandChars += mineOverThousand;
+    quick += mineQuick;
   };
   unsigned threads = onAllCores(work);
   std::printf(
       "%llu generated answers checked (%llu rejected, %llu over 1000 "
-      "characters), %llu differ (%u threads, %.1f s)\n",
+      "characters, %llu read quickly), %llu differ (%u threads, %.1f s)\n",
       static_cast<unsigned long long>(count),
       static_cast<unsigned long long>(rejected.load()),
       static_cast<unsigned long long>(overThousandChars.load()),
+      static_cast<unsigned long long>(quick.load()),
       static_cast<unsigned long long>(differing.count()), threads,
       secondsSince(start));
   return differing.count() == 0;
@@ -166,41 +190,55 @@ std::uint64_t sweep(const std::vector<Block>& all, const Check& check) {
 bool checkTyped() {
   Differences differing;
   auto start = std::chrono::steady_clock::now();
-  auto check = [&](const std::string& a) {
-    FloatParse got = parseNumber(a);
-    FloatParse want = referenceNumber(a);
-    if (!same(got, want)) differing.report(a, describe(got), describe(want));
-  };
-  std::vector<Block> typed = blocks(5, true);
-  // Eight digits around 2^24 = 16777216, where the fast path ends, with the
-  // point anywhere.
-  for (int point = -1; point <= 8; ++point) {
-    for (char sign : {'\0', '-', '+'}) {
-      typed.push_back({8, point, sign, 16777216 - 5000, 16777216 + 5000});
+  std::uint64_t numbers = sweep(blocks(7, true), [&](const std::string& a) {
+    bool taken = false;
+    FloatParse fast = quickRead(a, taken);
+    FloatParse general = parseNumber(a);
+    // The quick read must not stop where the general scan goes on, nor
+    // take an answer that reaches the end of the buffer.
+    bool leaves = quickNumber(a).length == 0;
+    for (const char* more : {"0\n", ".\n", "e\n", "E1\n"}) {
+      leaves = leaves && quickNumber(a + more).length != a.size();
     }
-  }
-  std::uint64_t numbers = sweep(typed, check);
-  // Exponents take the fast path as far as a power of ten is a float.
-  std::uint64_t exponents = sweep(blocks(3, true), [&](const std::string& a) {
-    for (int e = -12; e <= 12; ++e) check(a + "e" + std::to_string(e));
+    bool takes = general.error == NumberError::none;
+    if (taken != takes || (taken && !same(fast, general)) || !leaves) {
+      differing.report(a, taken ? "quickly " + describe(fast) : "not taken",
+                       describe(general));
+    }
+    // The weight text written straight from the answer, where it is taken,
+    // is the text of the number the general reader reads.
+    char text[6];
+    QuickParse<char*> copied = quickWeightText(a + "\n      ", text);
+    if (copied.length != 0 &&
+        (copied.length != a.size() ||
+         std::string(text, copied.value) != weightText(general.value))) {
+      differing.report(a, "weight text " + std::string(text, copied.value),
+                       weightText(general.value));
+    }
   });
   std::uint64_t integers = sweep(blocks(9, false), [&](const std::string& a) {
-    IntegerParse got = parseInteger(a);
-    // The value of the digits, with the sign before them.
-    std::int64_t value = 0;
-    for (char c : a) {
-      if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
+    QuickParse<std::int32_t> fast = quickInteger(a + "\n");
+    IntegerParse general = parseInteger(a);
+    bool leaves = quickInteger(a).length == 0 &&
+                  quickInteger(a + "0\n").length != a.size();
+    if (fast.length != a.size() || general.error != NumberError::none ||
+        fast.value != general.value || !leaves) {
+      differing.report(a, "quickly " + std::to_string(fast.value),
+                       std::to_string(general.value));
     }
-    if (a[0] == '-') value = -value;
-    if (got.error != NumberError::none || got.value != value) {
-      differing.report(a, std::to_string(got.value), std::to_string(value));
+    char text[2];
+    QuickParse<char*> copied = quickAgeText(a + "\n  ", text);
+    if (copied.length != 0 &&
+        (copied.length != a.size() ||
+         std::string(text, copied.value) != std::to_string(general.value))) {
+      differing.report(a, "age text " + std::string(text, copied.value),
+                       std::to_string(general.value));
     }
   });
   std::printf(
-      "%llu typed numbers, %llu of them with 25 exponents each, and %llu "
-      "typed integers checked, %llu differ (%.1f s)\n",
+      "%llu typed numbers and %llu typed integers read quickly and by the "
+      "general reader, %llu differ (%.1f s)\n",
       static_cast<unsigned long long>(numbers),
-      static_cast<unsigned long long>(exponents),
       static_cast<unsigned long long>(integers),
       static_cast<unsigned long long>(differing.count()), secondsSince(start));
   return differing.count() == 0;

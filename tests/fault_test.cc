@@ -516,22 +516,6 @@ TEST(Fault, StoreDatUnderALimitOnDescriptors) {
   }
 }
 
-// Whether the program has ended within `timeout`, looked at without reaping
-// it, so that finish() still can.
-bool endsWithin(pid_t pid, std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  do {
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &info,
-               WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid) {
-      return true;
-    }
-    std::this_thread::sleep_for(10ms);
-  } while (std::chrono::steady_clock::now() < deadline);
-  return false;
-}
-
 // A run ended by a signal while records stream in: every line in store.dat
 // is whole and the one that was typed. A SIGKILL can cut the write under way
 // where it crosses into a new page of the file, since the kernel stops a

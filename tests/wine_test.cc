@@ -17,22 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Whether the program has ended within `timeout`, looked at without reaping
-// it, so that finish() still can.
-bool endsWithin(pid_t pid, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  do {
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &info,
-               WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid) {
-      return true;
-    }
-    std::this_thread::sleep_for(10ms);
-  } while (std::chrono::steady_clock::now() < deadline);
-  return false;
-}
-
 // The first Ctrl+C while a line waits for room leaves the run waiting for
 // the line; the second ends it at once. Were the first one's handler to
 // wait for the line's end, wine would hold back the events after it, and

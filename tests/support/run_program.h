@@ -173,6 +173,10 @@ class Running {
   pid_t pid_ = -1;
 };
 
+// Whether the process `pid`, a child of this one, has ended within
+// `timeout`, looked at without reaping it, so that finish() still can.
+bool endsWithin(pid_t pid, std::chrono::milliseconds timeout);
+
 // Where the program's standard error goes when it runs at a terminal.
 enum class Stderr { sameTerminal, pipe, otherTerminal };
 

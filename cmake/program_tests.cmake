@@ -135,7 +135,6 @@ function(studrec_program_tests)
     Fault.FileSizeLimitLeavesWholeLines
     Fault.CutThatFailsIsReported
     Fault.ReaderThatGoesAwayPartWayThroughALineFailsTheWrite
-    Fault.FileThatCannotLeaveAStandardDescriptorIsReported
     Fault.StoreDatUnderALimitOnDescriptors
     Fault.ReadThatFailsWithEINTRIsMadeAgain
     Fault.CutThatFailsOnAFullDiskIsReported

@@ -446,64 +446,43 @@ TEST(Fault, ReaderThatGoesAwayPartWayThroughALineFailsTheWrite) {
   EXPECT_TRUE(got == file.substr(0, got.size()));
 }
 
-// Descriptors: with none free above standard error (`ulimit -n 3`) and a
-// standard one closed, store.dat opens as that one and cannot be moved off
-// it. Nothing is asked, and the earlier file is left as it was.
-TEST(Fault, FileThatCannotLeaveAStandardDescriptorIsReported) {
-  if (STUDREC_SANITIZED) {
-    GTEST_SKIP() << "the sanitizers' runtime does not start with so few "
-                    "descriptors";
-  }
-  struct Case {
-    const char* what;
-    Stdin from;
-    Stdout to;
-  } cases[] = {
-      {"standard output closed", Stdin::file, Stdout::closed},
-      {"standard input closed", Stdin::closed, Stdout::pipe},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    dir.write("store.dat", "kept");
-    RunResult r = runProgram(dir, {.input = "1\na\nf\n1\n2\n",
-                                   .from = c.from,
-                                   .to = c.to,
-                                   .openFileLimit = 3});
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.err, "studrec: cannot open store.dat: Too many open files\n");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(dir.read("store.dat"), "kept");
-  }
-}
-
-// The limit on descriptors decides where store.dat can go: with none free
-// above standard error, a store.dat that the open created stays, empty,
-// and the message names the limit; with one free, store.dat moves there
-// off the closed standard output, and the run writes its records.
+// The limit on descriptors decides where store.dat can go. With none free
+// above standard error and a standard one closed, store.dat opens as that
+// one and cannot be moved off it: nothing is asked, the message names the
+// limit, and the file is left as it was, an earlier one kept and one that
+// the open created empty. With one free, store.dat moves there off the
+// closed standard output, and the run writes its records.
 TEST(Fault, StoreDatUnderALimitOnDescriptors) {
   if (STUDREC_SANITIZED) {
     GTEST_SKIP() << "the sanitizers' runtime does not start with so few "
                     "descriptors";
   }
+  const std::string tooMany =
+      "studrec: cannot open store.dat: Too many open files\n";
   struct Case {
     const char* what;
     Stdin from;
     Stdout to;
     unsigned long long limit;
+    // store.dat before the run; none where null.
+    const char* earlier;
     std::string err;
     int status;
     std::string file;
   } cases[] = {
-      {"three, standard input closed", Stdin::closed, Stdout::pipe, 3,
-       "studrec: cannot open store.dat: Too many open files\n", 1, ""},
-      {"four, standard output closed", Stdin::file, Stdout::closed, 4, "", 0,
-       "1\r\n" + storedLine("A", 'F', "1.00", 2)},
+      {"three, standard output closed, an earlier file", Stdin::file,
+       Stdout::closed, 3, "kept", tooMany, 1, "kept"},
+      {"three, standard input closed, an earlier file", Stdin::closed,
+       Stdout::pipe, 3, "kept", tooMany, 1, "kept"},
+      {"three, standard input closed", Stdin::closed, Stdout::pipe, 3, nullptr,
+       tooMany, 1, ""},
+      {"four, standard output closed", Stdin::file, Stdout::closed, 4, nullptr,
+       "", 0, "1\r\n" + storedLine("A", 'F', "1.00", 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
+    if (c.earlier != nullptr) dir.write("store.dat", c.earlier);
     RunResult r = runProgram(dir, {.input = "1\na\nf\n1\n2\n",
                                    .from = c.from,
                                    .to = c.to,

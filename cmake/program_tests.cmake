@@ -40,7 +40,8 @@ function(studrec_program_test name source)
   add_executable(${name} ${source} tests/support/run_program.cc
     tests/support/child_process.cc tests/support/terminal.cc
     tests/support/trace.cc tests/support/wine_start.cc
-    tests/support/process_posix.cc tests/support/send_signal_posix.cc)
+    tests/support/wine_restart.cc tests/support/process_posix.cc
+    tests/support/send_signal_posix.cc)
   target_include_directories(${name} PRIVATE tests)
   target_link_libraries(${name} PRIVATE studrec_warnings GTest::gtest_main)
   if(NOT studrec_forkpty_in_libc)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/run_program.h"
+#include "support/wine_restart.h"
 
 namespace harness {
 
@@ -46,21 +47,14 @@ void leaveInput(bool nonBlocking);
 // standard input, found within `timeout`; -1 if none.
 pid_t readerBelow(pid_t root, std::chrono::milliseconds timeout);
 
-// What a run may have done to a file: made it, replaced it, written it.
-struct FileState {
-  bool there = false;
-  ino_t inode = 0;
-  off_t size = 0;
-  long changed = 0, changedNs = 0;
-  bool operator==(const FileState&) const = default;
-};
-FileState stateOf(const std::string& path);
+// What a start did to store.dat tells whether wine failed it.
+using wine_restart::FileState;
+using wine_restart::stateOf;
 // Whether a start of the program that came to `start` may be made again
-// should wine have failed it: the tested program's under wine, at most
-// three starts in all.
+// should wine have failed it: only the tested program's, under wine.
 bool mayStartAgain(bool tested, int start);
 // Whether a run that has ended, with `result`, is a start that wine
-// failed: status 1, not a byte written, store.dat as it was `before`.
+// failed.
 bool failedStart(const RunResult& result, const std::string& store,
                  const FileState& before);
 // For Running: waits until the run at `pid` shows that the program runs

@@ -3,9 +3,8 @@
 // by a timeout. A run can also be fed as it goes and signalled (Running).
 // A run that times out or is given up is killed with all that it started,
 // and the process that a test starts is killed when the test process ends.
-// A Windows program that wine failed to start at all (status 1, not a byte
-// written, store.dat as it was) is started again, with a line on standard
-// error that says so.
+// A start of a Windows program that wine failed is made again
+// (wine_restart.h).
 #ifndef STUDREC_TESTS_SUPPORT_RUN_PROGRAM_H_
 #define STUDREC_TESTS_SUPPORT_RUN_PROGRAM_H_
 

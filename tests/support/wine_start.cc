@@ -1,22 +1,21 @@
-// The start of a Windows program under wine: the start that wine failed
-// and is made again, and what the tests see otherwise of a program under
-// wine (its standard error's line ends, its status after Ctrl+C, the
-// mounts its server sees).
+// The start of a Windows program under wine: the harness's side of the
+// start that wine failed (wine_restart.h), and what the tests see
+// otherwise of a program under wine (its standard error's line ends, its
+// status after Ctrl+C, the mounts its server sees).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "support/run_internals.h"
 #include "support/run_program.h"
+#include "support/wine_restart.h"
 
 namespace {
 
@@ -52,40 +51,29 @@ bool runQuietly(std::vector<std::string> argv) {
 }
 #endif
 
-// Now and then wine fails to start a program at all: it ends with status
-// 1 before the program runs, so not a byte is written and store.dat is as
-// it was. Such a start of the tested program is made again, at most
-// twice, with a line on the test's standard error; any other end stands.
+// Only a Windows program is started again: wine fails starts, not this
+// machine.
 #ifdef STUDREC_WINDOWS_PROGRAM
 constexpr bool kUnderWine = true;
 #else
 constexpr bool kUnderWine = false;
 #endif
-constexpr int kStarts = 3;
 
 }  // namespace
 
 namespace harness {
 
 bool mayStartAgain(bool tested, int start) {
-  return kUnderWine && tested && start < kStarts;
+  return kUnderWine && tested && wine_restart::mayStartAgain(start);
 }
 
 bool failedStart(const RunResult& result, const std::string& store,
                  const FileState& before) {
-  return result.status == 1 && result.out.empty() && result.err.empty() &&
-         stateOf(store) == before;
+  return wine_restart::failedStart(
+      result.status, !result.out.empty() || !result.err.empty(), store, before);
 }
 
-void sayStartingAgain() {
-  std::cerr << "wine did not start studrec.exe: starting it again\n";
-}
-
-FileState stateOf(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return {};
-  return {true, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-}
+void sayStartingAgain() { wine_restart::sayStartingAgain("studrec.exe"); }
 
 // The program runs once a byte is in its output files, or store.dat is
 // locked or not as it was; at most 20 s are waited for that or its end.
@@ -93,9 +81,8 @@ FileState stateOf(const std::string& path) {
 bool startFailed(pid_t pid, const std::string& outPath,
                  const std::string& errPath, const std::string& store,
                  const FileState& before) {
-  auto runs = [&] {
-    return stateOf(outPath).size != 0 || stateOf(errPath).size != 0 ||
-           stateOf(store) != before || lockHeld(store);
+  auto wrote = [&] {
+    return stateOf(outPath).size != 0 || stateOf(errPath).size != 0;
   };
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
   while (Clock::now() < deadline) {
@@ -103,9 +90,11 @@ bool startFailed(pid_t pid, const std::string& outPath,
     if (waitid(P_PID, static_cast<id_t>(pid), &info,
                WEXITED | WNOHANG | WNOWAIT) == 0 &&
         info.si_pid == pid) {
-      return info.si_code == CLD_EXITED && info.si_status == 1 && !runs();
+      const int status =
+          info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+      return wine_restart::failedStart(status, wrote(), store, before);
     }
-    if (runs()) return false;
+    if (wrote() || stateOf(store) != before || lockHeld(store)) return false;
     usleep(1000);
   }
   return false;

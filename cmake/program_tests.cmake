@@ -156,6 +156,19 @@ function(studrec_program_tests)
     studrec_program_test(studrec_wine_tests tests/wine_test.cc
       PROPERTIES LABELS fault)
   endif()
+  # What runs a Windows build's test programs under wine, a program of
+  # this machine (cmake/windows_tests.cmake), and its tests, which stand a
+  # shell script in for the program.
+  if(NOT CMAKE_CROSSCOMPILING)
+    add_executable(studrec_wine_launch tests/support/wine_launch.cc
+      tests/support/wine_restart.cc tests/support/process_posix.cc)
+    target_include_directories(studrec_wine_launch PRIVATE tests)
+    target_link_libraries(studrec_wine_launch PRIVATE studrec_warnings)
+    studrec_program_test(studrec_wine_launch_tests tests/wine_launch_test.cc)
+    target_compile_definitions(studrec_wine_launch_tests PRIVATE
+      STUDREC_WINE_LAUNCH="$<TARGET_FILE:studrec_wine_launch>")
+    add_dependencies(studrec_wine_launch_tests studrec_wine_launch)
+  endif()
   # The one way the tests signal a process, which refuses a pid that names
   # no process a test started.
   studrec_program_test(studrec_send_signal_tests tests/send_signal_test.cc)

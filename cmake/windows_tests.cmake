@@ -19,9 +19,9 @@ endforeach()
 # The program tests are programs of this machine (fork, a pseudo-terminal):
 # they are built here apart, by a build of the program tests alone that
 # runs this build's program under wine, and listed with this build's
-# tests.
+# tests. That build makes the launcher too, through which this build runs
+# its own test programs (CMakeLists.txt).
 include(ExternalProject)
-set(studrec_program_tests_dir "${CMAKE_CURRENT_BINARY_DIR}/program-tests")
 ExternalProject_Add(studrec_host_program_tests
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"
   BINARY_DIR "${studrec_program_tests_dir}"

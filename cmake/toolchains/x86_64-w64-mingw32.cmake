@@ -2,12 +2,11 @@
 # flavour (std::thread on winpthreads), run under wine.
 #   cmake -S . -B build-windows --toolchain cmake/toolchains/x86_64-w64-mingw32.cmake
 # Everything is linked static, so a program needs no DLL beyond the
-# system's own. CMake and ctest start every target program through
-# wine_start.sh, which runs it under wine and starts it again only where
-# wine failed to start it at all; the program tests, which need the
-# program's streams as they are, exec wine themselves and tell such a
-# start apart in tests/support/wine_start.cc. wine execs its loader: the
-# process that wine starts is the program.
+# system's own. CMake and ctest start every target program under wine,
+# through a launcher of this machine where the tests are built
+# (CMakeLists.txt); the program tests, which need the program's streams as
+# they are, exec wine themselves. wine execs its loader: the process that
+# wine starts is the program.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(studrec_triplet x86_64-w64-mingw32)
@@ -23,6 +22,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/target-root.cmake)
 # a machine without wine.
 find_program(STUDREC_WINE wine NO_CMAKE_FIND_ROOT_PATH)
 if(STUDREC_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_CURRENT_LIST_DIR}/wine_start.sh ${STUDREC_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${STUDREC_WINE})
 endif()

@@ -5,8 +5,10 @@
 // at most twice, each time with a line on standard error that says so; any
 // other end is the program's own and stands.
 //
-// The program tests' harness holds to it (wine_start.cc), which starts
-// wine itself so that the program has its streams as they are.
+// Both ways that the tests start a Windows program hold to it:
+// wine_launch.cc, through which CMake and ctest run the Windows build's
+// test programs, and the program tests' harness (wine_start.cc), which
+// starts wine itself so that the program has its streams as they are.
 #ifndef STUDREC_TESTS_SUPPORT_WINE_RESTART_H_
 #define STUDREC_TESTS_SUPPORT_WINE_RESTART_H_
 

@@ -9,9 +9,11 @@
 #ifndef STUDREC_TEXT_OUTPUT_H_
 #define STUDREC_TEXT_OUTPUT_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -74,8 +76,14 @@ class TextOutput {
   template <typename LayOut>
   bool writeLineInPlace(std::size_t most, LayOut layOut) {
     if (most + kLineEnd.size() > kBufferSize - used_) return false;
-    char* end = layOut(buffer_ + used_);
+    char* const start = buffer_ + used_;
+    char* end = layOut(start);
     if (end == nullptr) return false;
+    // The line keeps to `most`, and the room checked above holds it and
+    // its end: no sanitizer would see a line end written past the buffer,
+    // which is a member.
+    assert(end >= start && static_cast<std::size_t>(end - start) <= most);
+    assert(buffer_ + kBufferSize - end >= std::ssize(kLineEnd));
     *end++ = '\r';
     *end++ = '\n';
     used_ = static_cast<std::size_t>(end - buffer_);

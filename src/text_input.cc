@@ -1,6 +1,7 @@
 #include "text_input.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@ constexpr char kCtrlZ = 26;
 }  // namespace
 
 bool TextInput::refill() {
+  assert(pos_ == size_);
   pos_ = size_ = 0;
   while (!ended_) {
     // A line typed at an echoing terminal before the prompt went out shows

@@ -11,6 +11,7 @@
 #ifndef STUDREC_TEXT_INPUT_H_
 #define STUDREC_TEXT_INPUT_H_
 
+#include <cassert>
 #include <cstddef>
 #include <string_view>
 
@@ -40,8 +41,12 @@ class TextInput {
 
   void setBeforeRead(BeforeRead* beforeRead) { beforeRead_ = beforeRead; }
   // The tie writes to a terminal that echoes what this stream reads from
-  // it: the tie is told where each read left the cursor.
-  void echoOnTie() { echoed_ = true; }
+  // it: the tie is told where each read left the cursor. Only for a stream
+  // with a tie.
+  void echoOnTie() {
+    assert(tie_ != nullptr);
+    echoed_ = true;
+  }
 
   // The next character as an unsigned char, or kEnd.
   int peek() {
@@ -63,7 +68,10 @@ class TextInput {
     return std::string_view(buffer_ + pos_, size_ - pos_);
   }
   // Takes `n` characters of buffered() or held() as read.
-  void consume(std::size_t n) { pos_ += n; }
+  void consume(std::size_t n) {
+    assert(n <= size_ - pos_);
+    pos_ += n;
+  }
 
   bool ended() const { return ended_; }
   // The errno of the read that failed and so ended the input; 0 if the
@@ -71,6 +79,7 @@ class TextInput {
   int error() const { return error_; }
 
  private:
+  // Reads more into the buffer, once everything in it has been taken.
   bool refill();
 
   sys::Handle handle_;

@@ -35,7 +35,12 @@ void TextOutput::writeLine(std::span<const std::string_view> pieces) {
   if (first_ != nullptr) first_->flush();
   InterruptGuard guard;
   std::size_t size = kLineEnd.size();
-  for (std::string_view piece : pieces) size += piece.size();
+  for (std::string_view piece : pieces) {
+    // A line feed in a piece would split the line, and a write that
+    // stopped just after it would count the first part as a whole line.
+    assert(piece.find('\n') == std::string_view::npos);
+    size += piece.size();
+  }
   if (used_ + size <= kBufferSize) {
     char* out = buffer_ + used_;
     for (std::string_view piece : pieces) {
@@ -130,6 +135,8 @@ void TextOutput::wrote(const char* data, std::size_t size) {
 }
 
 void TextOutput::fail(int error) {
+  // An error of 0 would leave the stream good.
+  assert(error != 0);
   if (!good()) return;
   error_ = error;
   if (keeper_ != nullptr) keeper_->afterFailure(written_, whole_);

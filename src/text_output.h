@@ -108,7 +108,8 @@ class TextOutput {
     finishFlush(first, size);
     return good();
   }
-  // Makes the stream bad with `error`, as a failed write would.
+  // Makes the stream bad with `error`, an errno value (never 0), as a
+  // failed write would.
   void fail(int error);
 
   bool good() const { return error_ == 0; }

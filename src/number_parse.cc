@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -49,6 +50,9 @@ std::size_t skipDigits(std::string_view text, std::size_t i) {
 // The bits of m * 2^exp2 for 2^23 <= m <= 2^24 in the normal range; m ==
 // 2^24 carries into the exponent field by itself.
 std::uint32_t normalBits(std::uint64_t m, int exp2) {
+  assert(m >= (std::uint64_t{1} << 23) && m <= (std::uint64_t{1} << 24));
+  // The exponent field, exp2 + 150 and one more for m == 2^24, is 1 to 254.
+  assert(exp2 + 149 >= 0 && exp2 + 149 + static_cast<int>(m >> 24) <= 253);
   return (static_cast<std::uint32_t>(exp2 + 149) << 23) +
          static_cast<std::uint32_t>(m);
 }
@@ -57,6 +61,7 @@ std::uint32_t normalBits(std::uint64_t m, int exp2) {
 // is 0 when !sticky and else some value strictly between 0 and 1. The result
 // must be normal; sticky is only allowed when q has more than 24 bits.
 std::uint32_t roundedBits(std::uint64_t q, bool sticky, int exp2) {
+  assert(!sticky || std::bit_width(q) > 24);
   int width = static_cast<int>(std::bit_width(q));
   if (width <= 24) return normalBits(q << (24 - width), exp2 - (24 - width));
   int drop = width - 24;
@@ -83,12 +88,15 @@ struct Decimal {
 
   void trim() {
     while (d[n - 1] == 0) --n;
+    assert(n > 0 && d[0] != 0);
   }
 
   // Multiplies by 2^k, 1 <= k <= kMaxShift.
   void shiftLeft(int k) {
+    assert(k >= 1 && k <= kMaxShift);
     // The carry stays below 2^k < 10^19, so it needs at most 19 digits.
     constexpr int kCarryRoom = 19;
+    assert(n + kCarryRoom <= kCapacity);
     std::uint64_t carry = 0;
     int w = n + kCarryRoom;
     for (int r = n - 1; r >= 0; --r) {
@@ -100,6 +108,7 @@ struct Decimal {
       d[--w] = static_cast<std::uint8_t>(carry % 10);
       carry /= 10;
     }
+    assert(w >= 0);
     int added = kCarryRoom - w;
     std::memmove(d, d + w, static_cast<std::size_t>(n + added));
     n += added;
@@ -109,6 +118,7 @@ struct Decimal {
 
   // Divides by 2^k, 1 <= k <= kMaxShift.
   void shiftRight(int k) {
+    assert(k >= 1 && k <= kMaxShift);
     std::uint64_t acc = 0;
     int r = 0;
     while ((acc >> k) == 0) {
@@ -123,6 +133,7 @@ struct Decimal {
       acc = (acc & mask) * 10 + d[r];
     }
     while (acc > 0) {
+      assert(w < kCapacity);
       d[w++] = static_cast<std::uint8_t>(acc >> k);
       acc = (acc & mask) * 10;
     }
@@ -135,6 +146,8 @@ struct Decimal {
 // answer rules: cut toward zero from 2^127, infinity from 2^128, zero below
 // 2^-149, nearest with ties to even otherwise.
 std::uint32_t decimalBits(Decimal& dec) {
+  assert(dec.point >= -45 && dec.point <= 39);
+  assert(dec.n > 0 && dec.d[0] != 0 && dec.d[dec.n - 1] != 0);
   // Brings the value into [1/2, 1) as value * 2^-e2; each shift is chosen
   // so that the value cannot cross 1 before the last one.
   int e2 = 0;
@@ -157,6 +170,7 @@ std::uint32_t decimalBits(Decimal& dec) {
     e2 -= k;
   }
   // Now 2^(e2-1) <= value < 2^e2.
+  assert(dec.point == 0 && dec.d[0] >= 5);
   if (e2 > 128) return kInfinityBits;
   if (e2 < -148) return 0;
   int bits = std::min(24, e2 + 149);  // fewer bits for subnormals

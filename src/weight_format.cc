@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -21,6 +23,7 @@ constexpr char kPairs[] =
 
 // Writes `value`, below 100, as two digits.
 char* writePair(char* out, std::size_t value) {
+  assert(value < 100);
   out[0] = kPairs[2 * value];
   out[1] = kPairs[2 * value + 1];
   return out + 2;
@@ -40,6 +43,7 @@ char* writeBackwards(char* end, std::uint64_t value) {
 // written as '0'. Returns the length written into `out`. Kept out of line,
 // so that the common weights do not pay for its registers and stack.
 [[gnu::noinline]] int writeHuge(char* out, std::uint32_t m, int e) {
+  assert(m < (std::uint32_t{1} << 24) && e >= 0 && e <= 104);
   // Little-endian 32-bit limbs of m * 2^e.
   std::uint32_t limbs[5] = {};
   int word = e / 32;
@@ -59,6 +63,7 @@ char* writeBackwards(char* end, std::uint64_t value) {
       limbs[i] = static_cast<std::uint32_t>(cur / 1000000000u);
       rest = cur % 1000000000u;
     }
+    assert(chunkCount < static_cast<int>(std::size(chunks)));
     chunks[chunkCount++] = static_cast<std::uint32_t>(rest);
     while (top >= 0 && limbs[top] == 0) --top;
   }
@@ -74,23 +79,27 @@ char* writeBackwards(char* end, std::uint64_t value) {
     }
   }
   int length = static_cast<int>(end - p);
+  // Below 2^128 < 10^39.
+  assert(length <= 39);
 
   if (length > kKeptDigits) {
     // No tie can occur: one needs the dropped t <= 19 digits to be 5 and
     // zeros, making the value 10^(t-1) times an odd number, while a float
     // this large is a multiple of 2^43. So a 5 there always rounds up.
     char* cut = p + kKeptDigits;
+    assert(*cut != '5' || std::count(cut + 1, end, '0') < end - cut - 1);
     bool up = *cut >= '5';
     for (char* q = cut; q < end; ++q) *q = '0';
     if (up) {
+      // The carry stops inside the kept digits, and the length stays: no
+      // float has 20 leading nines. The one nearest below each power of
+      // ten from 10^20 to 10^38 has at most eight.
       char* q = cut - 1;
-      while (q >= p && *q == '9') *q-- = '0';
-      if (q >= p) {
-        ++*q;
-      } else {
-        *--p = '1';
-        ++length;
+      while (*q == '9') {
+        *q-- = '0';
+        assert(q >= p);
       }
+      ++*q;
     }
   }
   for (int i = 0; i < length; ++i) out[i] = p[i];
@@ -119,6 +128,7 @@ char* writeWeight(float weight, char* out) {
   if (e < 0) {
     // Hundredths: m * 100 < 2^31, so from 2^-32 down every value is less
     // than half a hundredth.
+    assert(m < (std::uint32_t{1} << 24));
     std::uint32_t scaled = m * 100;
     int k = -e;
     if (k < 32) {
@@ -135,11 +145,16 @@ char* writeWeight(float weight, char* out) {
     } else if (whole < 100) {
       out = writePair(out, whole);
     } else {
-      out = std::to_chars(out, end, whole).ptr;
+      const std::to_chars_result text = std::to_chars(out, end, whole);
+      assert(text.ec == std::errc());
+      out = text.ptr;
     }
   } else if (e <= 40) {
     // Below 2^64, so at most 20 digits: exact under both rules.
-    out = std::to_chars(out, end, std::uint64_t{m} << e).ptr;
+    const std::to_chars_result text =
+        std::to_chars(out, end, std::uint64_t{m} << e);
+    assert(text.ec == std::errc());
+    out = text.ptr;
   } else {
     out += writeHuge(out, m, e);
   }

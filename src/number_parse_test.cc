@@ -544,6 +544,8 @@ TEST(QuickWeightText, NeedsSevenCharactersBuffered) {
   char text[6];
   EXPECT_EQ(quickWeightText("65.5\n20", text).length, 4u);
   EXPECT_EQ(quickWeightText("65.5\n2", text).length, 0u);
+  // The longest form, without the character after it.
+  EXPECT_EQ(quickWeightText("123.45", text).length, 0u);
 }
 
 // Whatever the quick age text takes, the quick integer read and the general

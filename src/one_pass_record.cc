@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,6 +49,7 @@ std::uint64_t upperCased(std::uint64_t word) {
 // Where in memory, counted in bytes from the word's first, lies the first
 // byte whose high bit `marks` has set; `marks` is not zero.
 std::size_t firstMarked(std::uint64_t marks) {
+  assert(marks != 0);
   if constexpr (std::endian::native == std::endian::little) {
     return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
   } else {

@@ -29,6 +29,7 @@
 #ifndef STUDREC_QUICK_ANSWERS_H_
 #define STUDREC_QUICK_ANSWERS_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -166,6 +167,8 @@ inline QuickParse<char*> quickWeightText(std::string_view input, char* out) {
       if (isDigit(p[length])) hundredths = p[length++];
     }
   }
+  // The longest form, "ddd.dd", leaves its next character buffered.
+  assert(length < input.size());
   if (quick_answers::continuesNumber(p[length])) return {};
   out[whole] = '.';
   out[whole + 1] = tenths;

@@ -1,5 +1,6 @@
 #include "record_line.h"
 
+#include <cassert>
 #include <charconv>
 
 char* writeAge(std::int32_t age, char* out) {
@@ -9,5 +10,7 @@ char* writeAge(std::int32_t age, char* out) {
     out[1] = static_cast<char>('0' + two % 10);
     return out + 2;
   }
-  return std::to_chars(out, out + kMaxAgeText, age).ptr;
+  const std::to_chars_result text = std::to_chars(out, out + kMaxAgeText, age);
+  assert(text.ec == std::errc());
+  return text.ptr;
 }

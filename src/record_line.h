@@ -9,6 +9,7 @@
 #define STUDREC_RECORD_LINE_H_
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -60,12 +61,16 @@ inline char* layOutName(std::string_view name, char* out) {
 // Returns the tail's end, or nullptr when a writer gave no text.
 template <typename Weight, typename Age>
 char* layOutTail(char sex, Weight weight, Age age, char* out) {
+  [[maybe_unused]] char* const start = out;
   *out++ = sex;
   out = writeField(out, kWeightWidth, weight);
   if (out == nullptr) [[unlikely]] {
     return nullptr;
   }
-  return writeField(out, kAgeWidth, age);
+  char* const end = writeField(out, kAgeWidth, age);
+  // Each writer keeps to its longest text.
+  assert(end == nullptr || static_cast<std::size_t>(end - start) <= kMaxTail);
+  return end;
 }
 
 // The tail of a record's values.

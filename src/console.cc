@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -173,6 +174,7 @@ std::string_view Console::scan(Token kind, TokenSpace& space,
   // 0xff, which is in none of them.
   auto character = [](int c) { return static_cast<char>(c); };
   auto take = [&](int c) {
+    assert(size < space.size());
     space[size++] = static_cast<char>(c);
     ++next;
   };
@@ -239,6 +241,7 @@ std::string Console::typedAnswer(std::string_view token,
 }
 
 bool Console::noteCannotRead(std::string_view what) {
+  assert(cannotRead());
   return answerFailed() ? false : failAtEnd(what);
 }
 
@@ -253,6 +256,7 @@ bool Console::fail(std::string_view what, std::string_view why) {
 }
 
 bool Console::failAtEnd(std::string_view what) {
+  assert(in_.ended());
   if (in_.error() == 0) return fail(what, "end of input");
   std::string why = "standard input: ";
   why += sys::errorText(in_.error());

@@ -17,6 +17,7 @@
 #define STUDREC_CONSOLE_H_
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,7 +74,10 @@ class Console {
   std::string_view buffered() const {
     return cannotRead() ? std::string_view() : in_.held();
   }
-  void consume(std::size_t n) { in_.consume(n); }
+  void consume(std::size_t n) {
+    assert(!cannotRead());
+    in_.consume(n);
+  }
 
   bool inputEnded() const { return in_.ended(); }
   bool answerFailed() const { return !failure_.empty(); }
@@ -135,7 +139,10 @@ class Console {
   // began to the end of its line, as far as a message shows it.
   std::string typedAnswer(std::string_view token,
                           const SpaceAfterSign& skipped);
+  // Fails the answer `what` for the reason `why`; false.
   bool fail(std::string_view what, std::string_view why);
+  // Fails the read that met the end of the input: "end of input", or the
+  // read error that ended it; false.
   bool failAtEnd(std::string_view what);
 
   TextInput& in_;

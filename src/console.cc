@@ -14,18 +14,13 @@
 
 namespace {
 
+// The words for `error`, which tells why an answer could not be read:
+// never none.
 const char* describe(NumberError error) {
-  switch (error) {
-    case NumberError::notANumber:
-      return "not a number";
-    case NumberError::tooManyDigits:
-      return "too many digits";
-    case NumberError::outOfRange:
-      return "out of range";
-    case NumberError::none:
-      break;
-  }
-  return "";
+  if (error == NumberError::notANumber) return "not a number";
+  if (error == NumberError::tooManyDigits) return "too many digits";
+  assert(error == NumberError::outOfRange);
+  return "out of range";
 }
 
 // Collects a line in pieces and joins them once its length is known, giving
@@ -98,12 +93,13 @@ void Console::say(std::string_view text) { out_.write(text); }
 
 bool Console::readAnyLine(std::string_view what, std::string& target) {
   if (cannotRead()) return noteCannotRead(what);
+  // readBufferedLine() has just asked for what is buffered, reading more
+  // where nothing was, and the input has not ended: something is there.
+  assert(!in_.held().empty());
   try {
     LineBuilder line;
-    bool any = false;
     for (std::string_view chunk = in_.buffered(); !chunk.empty();
          chunk = in_.buffered()) {
-      any = true;
       std::size_t end = chunk.find('\n');
       if (end != std::string_view::npos) {
         line.append(chunk.substr(0, end));
@@ -114,7 +110,6 @@ bool Console::readAnyLine(std::string_view what, std::string& target) {
       line.append(chunk);
       in_.consume(chunk.size());
     }
-    if (!any) return failAtEnd(what);
     line.moveInto(target);
     return true;
   } catch (const std::bad_alloc&) {
@@ -246,12 +241,13 @@ bool Console::noteCannotRead(std::string_view what) {
 }
 
 bool Console::fail(std::string_view what, std::string_view why) {
-  if (failure_.empty()) {
-    failure_ = "cannot read the ";
-    failure_ += what;
-    failure_ += ": ";
-    failure_ += why;
-  }
+  // Every reader fails at once, without a word, once an answer has failed:
+  // the first failure is the one kept.
+  assert(failure_.empty());
+  failure_ = "cannot read the ";
+  failure_ += what;
+  failure_ += ": ";
+  failure_ += why;
   return false;
 }
 

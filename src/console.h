@@ -139,7 +139,8 @@ class Console {
   // began to the end of its line, as far as a message shows it.
   std::string typedAnswer(std::string_view token,
                           const SpaceAfterSign& skipped);
-  // Fails the answer `what` for the reason `why`; false.
+  // Fails the answer `what` for the reason `why`, while none has failed;
+  // false.
   bool fail(std::string_view what, std::string_view why);
   // Fails the read that met the end of the input: "end of input", or the
   // read error that ended it; false.

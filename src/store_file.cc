@@ -1,5 +1,6 @@
 #include "store_file.h"
 
+#include <cassert>
 #include <cerrno>
 #include <utility>
 
@@ -61,11 +62,14 @@ StoreFile::StoreFile(const char* path, Opening opening)
       regular_(opening.regular),
       terminal_(opening.terminal),
       openFailure_(std::move(opening.failure)),
-      lines_(handle_, this) {}
+      lines_(handle_, this) {
+  assert((handle_ == sys::kNoHandle) == !openFailure_.empty());
+}
 
 StoreFile::~StoreFile() { close(); }
 
 bool StoreFile::beforeRead(sys::Handle input) {
+  assert(sys::isTerminal(input));
   // Input already there, such as a pasted block, is read without a wait,
   // so it does not pay for a sync.
   if (!regular_ || lines_.written() == synced_ || sys::inputWaiting(input)) {
@@ -115,6 +119,7 @@ std::string StoreFile::writeFailure() const {
 }
 
 void StoreFile::afterFailure(std::uint64_t written, std::uint64_t whole) {
+  assert(whole <= written);
   if (regular_ && written > whole) {
     if (int error = sys::resize(handle_, whole)) cutError_ = error;
   }

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -149,9 +150,15 @@ bool sameTerminal(Handle a, Handle b) {
   // process's controlling terminal is known by the session it leads.
   const pid_t session = ::tcgetsid(fd(a));
   if (session != -1 && session == ::tcgetsid(fd(b))) return true;
-  struct stat sa, sb;
-  return ::fstat(fd(a), &sa) == 0 && ::fstat(fd(b), &sb) == 0 &&
-         sa.st_rdev == sb.st_rdev;
+  // fstat() fails on a descriptor that is not open, or where a number does
+  // not fit its field: isatty() has just found both open, and with 64-bit
+  // file offsets every field fits.
+  struct stat sa = {};
+  struct stat sb = {};
+  [[maybe_unused]] const int lookedA = ::fstat(fd(a), &sa);
+  [[maybe_unused]] const int lookedB = ::fstat(fd(b), &sb);
+  assert(lookedA == 0 && lookedB == 0);
+  return sa.st_rdev == sb.st_rdev;
 }
 
 bool echoes(Handle terminal) {

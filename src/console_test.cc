@@ -242,25 +242,30 @@ TEST_F(ConsoleTest, CharacterAnswerTakesLineEndsToo) {
   EXPECT_EQ(console_.failure(), "cannot read the sex: end of input");
 }
 
+// After the failed answer come answers that each reader would take, as
+// they lie in the buffer.
 TEST_F(ConsoleTest, AFailedReadFailsEveryLaterReadWithoutConsuming) {
-  feed({"abc\nAnn\n"});
+  feed({"abc\n42\nAnn\n"});
   std::int32_t age = 3;
   EXPECT_FALSE(console_.readInteger("age", age));
   EXPECT_TRUE(console_.answerFailed());
   EXPECT_FALSE(console_.inputEnded());
+  EXPECT_TRUE(console_.buffered().empty());
   std::string name = "kept";
   char sex = 'F';
   float weight = 1.5f;
   EXPECT_FALSE(console_.readLine("name", name));
   EXPECT_FALSE(console_.readChar("sex", sex));
   EXPECT_FALSE(console_.readNumber("weight", weight));
+  EXPECT_FALSE(console_.readInteger("age", age));
   console_.dropChar();
   EXPECT_EQ(name, "kept");
   EXPECT_EQ(sex, 'F');
   EXPECT_EQ(weight, 1.5f);
+  EXPECT_EQ(age, 3);
   EXPECT_EQ(console_.failure(), R"(cannot read the age: not a number: "abc")");
   // The failed answer's line was read for the message.
-  EXPECT_EQ(rest(), "\nAnn\n");
+  EXPECT_EQ(rest(), "\n42\nAnn\n");
 }
 
 TEST_F(ConsoleTest, AnAnswerCompleteAtTheEndIsStoredAndTheNextFails) {

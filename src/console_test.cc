@@ -62,6 +62,9 @@ const IntegerCase kIntegers[] = {
     {"99999999999999999999 kg\n", 0, "",
      R"(cannot read the age: out of range: "99999999999999999999 kg")"},
     {"abc\n", 0, "", R"(cannot read the age: not a number: "abc")"},
+    // An answer that the end of input ends is shown up to it.
+    {"abc", 0, "", R"(cannot read the age: not a number: "abc")"},
+    {"2147483648", 0, "", R"(cannot read the age: out of range: "2147483648")"},
     {"+-1\n", 0, "", R"(cannot read the age: not a number: "+-1")"},
     // From where the answer began, its white space after the sign too, to
     // the end of its line.

@@ -390,6 +390,7 @@ TEST(QuickNumber, TakesOnlyShortPlainAnswersEndedInTheBuffer) {
   const QuickCase cases[] = {
       {"61.5\n", 4},     {"72\n", 2},
       {"-0.25\n", 5},    {"+7 x", 2},
+      {"-12.34\n", 6},   {"+12.34\n", 6},
       {".5\n", 2},       {"5.\n", 2},
       {"-0\n", 2},       {" \t\n\v\f\r8\n", 7},
       {"1234567\n", 7},  {"1.234567\n", 8},
@@ -422,6 +423,8 @@ TEST(QuickInteger, TakesOnlyShortPlainAnswersEndedInTheBuffer) {
   const QuickCase cases[] = {
       {"20\n", 2},
       {"-5\n", 2},
+      {"-42\n", 3},
+      {"+42\n", 3},
       {"+5 years", 2},
       {"007\n", 3},
       {"-0\n", 2},

@@ -51,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerCase{"007", 7, NumberError::none},
                     IntegerCase{"", 0, NumberError::notANumber},
                     IntegerCase{"+", 0, NumberError::notANumber},
-                    IntegerCase{"-", 0, NumberError::notANumber}));
+                    IntegerCase{"-", 0, NumberError::notANumber},
+                    IntegerCase{"12x", 0, NumberError::notANumber},
+                    IntegerCase{"+-1", 0, NumberError::notANumber},
+                    IntegerCase{"1 2", 0, NumberError::notANumber},
+                    IntegerCase{"x", 0, NumberError::notANumber}));
 
 INSTANTIATE_TEST_SUITE_P(
     Range, IntegerTest,

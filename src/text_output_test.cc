@@ -83,6 +83,28 @@ TEST(TextOutput, WritesWhole512ByteBuffers) {
   EXPECT_EQ(writes[0].size(), 1200u - 1024u);
 }
 
+// A text that fills the buffer sends it to the system at once, whether a
+// line end or the text itself takes its last byte.
+TEST(TextOutput, AFullBufferGoesOutAtOnce) {
+  const std::string x(512, 'x');
+  struct Case {
+    std::vector<std::string> texts;
+    std::vector<std::string> writes;  // before any flush
+  } cases[] = {
+      {{x.substr(2) + "\n"}, {x.substr(2) + "\r\n"}},
+      {{"ab", x.substr(4) + "\n"}, {"ab" + x.substr(4) + "\r\n"}},
+      {{x.substr(2) + "\nab"}, {x.substr(2) + "\r\n"}},
+      {{x}, {x}},
+      {{x.substr(1) + "\n"}, {x.substr(1) + "\r"}},
+  };
+  for (const Case& c : cases) {
+    PacketPipe pipe;
+    TextOutput out(pipe.writeEnd());
+    for (const std::string& text : c.texts) out.write(text);
+    EXPECT_EQ(pipe.writes(), c.writes) << c.texts.back().size();
+  }
+}
+
 TEST(TextOutput, FlushHandsOverOneWrite) {
   PacketPipe pipe;
   TextOutput out(pipe.writeEnd());

@@ -856,6 +856,20 @@ pid_t launchedBy(pid_t launcher) {
   return child;
 }
 
+// What a test that found no traced program says.
+constexpr char kNoTracedProgram[] =
+    "the traced program has ended already: strace has no child";
+
+// The program that strace runs for `program`, as launchedBy() finds it,
+// while `feeder` sends it answers. Where strace has none, the program has
+// ended and the feeder's writes fail: the feeder is joined here, so that
+// the test can fail at once.
+pid_t tracedProgram(const Running& program, std::thread& feeder) {
+  const pid_t studrec = launchedBy(program.pid());
+  if (studrec <= 0) feeder.join();
+  return studrec;
+}
+
 // A signal that comes as a line's write to a terminal starts cuts the write
 // short before it has written anything: the write fails with EINTR, and
 // the handler returns, the line being under way. The line is written again,
@@ -893,8 +907,7 @@ TEST(Fault, SignalAsALineGoesToATerminalWaitsForIt) {
     }
     held = stopped ? held + 1 : 0;
   }
-  ASSERT_GT(studrec, 0)
-      << "the traced program has ended already: strace has no child";
+  ASSERT_GT(studrec, 0) << kNoTracedProgram;
   ASSERT_EQ(held, 3) << "the count line's write was never seen held";
   EXPECT_TRUE(sendSignalBelow(program.pid(), studrec, SIGTERM));
   RunResult r = program.finish();
@@ -979,12 +992,8 @@ TEST(Fault, SignalMaskWhileALineWaitsForRoom) {
                         .blockedSignal = SIGWINCH});
   std::thread feeder([&] { program.send(typed(shortRecords(10000))); });
   reader.waitUntilFull();
-  const pid_t studrec = launchedBy(program.pid());
-  if (studrec <= 0) {
-    // With the program gone, the feeder's writes fail.
-    feeder.join();
-    FAIL() << "the traced program has ended already: strace has no child";
-  }
+  const pid_t studrec = tracedProgram(program, feeder);
+  ASSERT_GT(studrec, 0) << kNoTracedProgram;
   const std::uint64_t given = maskOf({SIGWINCH});
   const std::uint64_t heldBack = given | maskOf(deferredSignals());
   std::set<std::uint64_t> seen;
@@ -1013,12 +1022,8 @@ TEST(Fault, SignalEndsAWaitForRoomThatReturnsLate) {
                                            "ppoll:delay_exit=1000000")});
   std::thread feeder([&] { program.send(typed(records)); });
   const std::size_t full = reader.waitUntilFull();
-  const pid_t studrec = launchedBy(program.pid());
-  if (studrec <= 0) {
-    // With the program gone, the feeder's writes fail.
-    feeder.join();
-    FAIL() << "the traced program has ended already: strace has no child";
-  }
+  const pid_t studrec = tracedProgram(program, feeder);
+  ASSERT_GT(studrec, 0) << kNoTracedProgram;
   EXPECT_TRUE(sendSignalBelow(program.pid(), studrec, SIGTERM));
   // Room is made once ppoll has been interrupted and is held on its way
   // back; room that came first would let the line go.

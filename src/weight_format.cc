@@ -21,6 +21,15 @@ constexpr char kPairs[] =
     "37383940414243444546474849505152535455565758596061626364656667686970717273"
     "7475767778798081828384858687888990919293949596979899";
 
+// Writes the digits of `value` at `out`, which has room for them up to
+// `end`.
+template <typename Unsigned>
+char* writeDecimal(char* out, char* end, Unsigned value) {
+  const std::to_chars_result text = std::to_chars(out, end, value);
+  assert(text.ec == std::errc());
+  return text.ptr;
+}
+
 // Writes `value`, below 100, as two digits.
 char* writePair(char* out, std::size_t value) {
   assert(value < 100);
@@ -145,16 +154,11 @@ char* writeWeight(float weight, char* out) {
     } else if (whole < 100) {
       out = writePair(out, whole);
     } else {
-      const std::to_chars_result text = std::to_chars(out, end, whole);
-      assert(text.ec == std::errc());
-      out = text.ptr;
+      out = writeDecimal(out, end, whole);
     }
   } else if (e <= 40) {
     // Below 2^64, so at most 20 digits: exact under both rules.
-    const std::to_chars_result text =
-        std::to_chars(out, end, std::uint64_t{m} << e);
-    assert(text.ec == std::errc());
-    out = text.ptr;
+    out = writeDecimal(out, end, std::uint64_t{m} << e);
   } else {
     out += writeHuge(out, m, e);
   }

@@ -1,7 +1,6 @@
 // Time per call of the number reader and of the weight text, on the answers
 // a person types and on the longest ones the reader takes; and of the quick
-// reads that take the typed answers straight from the input buffer, and of
-// the weight and age texts copied from them.
+// reads that take the typed answers straight from the input buffer.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -45,19 +44,6 @@ void quickIntegerCase(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     QuickParse<std::int32_t> parsed = quickInteger(buffered);
     benchmark::DoNotOptimize(parsed);
-  }
-}
-
-// As the common record gets its weight and age texts: copied from the
-// answers where they lie, padded as the quick texts need.
-void quickTextCase(benchmark::State& state, const std::string& text,
-                   QuickParse<char*> (*quick)(std::string_view, char*)) {
-  const std::string buffered = text + "\n      ";
-  char out[8];
-  for (auto _ : state) {
-    QuickParse<char*> copied = quick(buffered, out);
-    benchmark::DoNotOptimize(copied);
-    benchmark::ClobberMemory();
   }
 }
 
@@ -115,10 +101,6 @@ void registerAll() {
                                std::string("80"));
   benchmark::RegisterBenchmark("quickInteger/age", quickIntegerCase,
                                std::string("20"));
-  benchmark::RegisterBenchmark("quickWeightText/typical", quickTextCase,
-                               std::string("61.5"), quickWeightText);
-  benchmark::RegisterBenchmark("quickAgeText/age", quickTextCase,
-                               std::string("20"), quickAgeText);
   const std::vector<WeightCase> weights = {
       {"typical", 61.5f},
       {"rounding", 70.125f},

@@ -3,10 +3,9 @@
 // is a count line and record lines in the record layout, no more of them
 // than the count; the dialogue succeeds exactly when every record was
 // written; standard output is the dialogue's prompts in their order, ending
-// at the prompt of the answer that failed. And the one-pass record and the
-// quick reads agree with the general readers: the same input read a byte at
-// a time, which leaves the answers to the general readers, gives the same
-// dialogue.
+// at the prompt of the answer that failed. And the readers' quick paths
+// agree with their general ones: the same input read a byte at a time,
+// which leaves the answers to the general paths, gives the same dialogue.
 #include <charconv>
 #include <cstdint>
 #include <string>

@@ -67,18 +67,6 @@ class Console {
     if (!answerFailed()) in_.get();
   }
 
-  // For a reader of several answers at once, which must read them exactly
-  // as the readers above would: what is buffered while answers can still
-  // be read (nothing otherwise), without reading more, and taking `n`
-  // characters of it as read.
-  std::string_view buffered() const {
-    return cannotRead() ? std::string_view() : in_.held();
-  }
-  void consume(std::size_t n) {
-    assert(!cannotRead());
-    in_.consume(n);
-  }
-
   bool inputEnded() const { return in_.ended(); }
   bool answerFailed() const { return !failure_.empty(); }
   // Why the answer failed, e.g. "cannot read the age: out of range"; empty

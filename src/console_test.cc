@@ -253,7 +253,6 @@ TEST_F(ConsoleTest, AFailedReadFailsEveryLaterReadWithoutConsuming) {
   EXPECT_FALSE(console_.readInteger("age", age));
   EXPECT_TRUE(console_.answerFailed());
   EXPECT_FALSE(console_.inputEnded());
-  EXPECT_TRUE(console_.buffered().empty());
   std::string name = "kept";
   char sex = 'F';
   float weight = 1.5f;

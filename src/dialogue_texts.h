@@ -8,18 +8,11 @@
 
 namespace dialogue_texts {
 
-inline constexpr char kName[] = "\nEnter name ";
-inline constexpr char kSex[] = "sex ";
-inline constexpr char kWeight[] = "enter weight ";
-inline constexpr char kAge[] = "enter age ";
-
-inline constexpr ExpandedText kNamePrompt(kName);
-inline constexpr ExpandedText kSexPrompt(kSex);
+inline constexpr ExpandedText kNamePrompt("\nEnter name ");
+inline constexpr ExpandedText kSexPrompt("sex ");
 inline constexpr ExpandedText kSexAgain("sex should be F or M \n");
-inline constexpr ExpandedText kWeightPrompt(kWeight);
-inline constexpr ExpandedText kAgePrompt(kAge);
-// The four prompts of a record whose answers are all accepted at once.
-inline constexpr ExpandedText kRecordPrompts(kName, kSex, kWeight, kAge);
+inline constexpr ExpandedText kWeightPrompt("enter weight ");
+inline constexpr ExpandedText kAgePrompt("enter age ");
 
 }  // namespace dialogue_texts
 

@@ -12,27 +12,11 @@
 // quickNumber: white space, an optional sign directly before the rest, and
 // one to seven digits with an optional "." among them or after them; no
 // exponent.
-// quickWeightText: a number answer as a weight is mostly typed, one to
-// three digits with no leading zero (but "0" itself), then optionally a "."
-// and up to two digits, with no white space or sign before, and seven
-// characters buffered from its start. Its `value` is where the weight text
-// for it ends, written at `out` (room for six characters): the typed
-// digits, their decimals filled up to two with '0' ("65.50" for "65.5").
-// That is the text of the float nearest to the answer, which parseNumber
-// reads: below 1000 a float is within 2^-15 of the answer, far less than
-// the half of a hundredth that could change its rounding.
-// quickAgeText: an integer answer as an age is mostly typed, one or two
-// digits with no leading zero (but "0" itself), with no white space or sign
-// before, and three characters buffered from its start. Its `value` is
-// where the age text for it ends, written at `out`: the typed digits, as
-// the value that parseInteger reads is written.
 #ifndef STUDREC_QUICK_ANSWERS_H_
 #define STUDREC_QUICK_ANSWERS_H_
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "char_classes.h"
@@ -143,47 +127,6 @@ inline QuickParse<float> quickNumber(std::string_view input) {
       static_cast<float>(digits) / quick_answers::kPow10[fraction];
   return {negative ? -magnitude : magnitude,
           static_cast<std::size_t>(p - input.data())};
-}
-
-inline QuickParse<char*> quickWeightText(std::string_view input, char* out) {
-  using char_classes::isDigit;
-  // The longest form and the character after it, so that no step below
-  // needs to look for the end of the input.
-  if (input.size() < 7) return {};
-  const char* const p = input.data();
-  std::size_t whole = 0;
-  while (whole < 3 && isDigit(p[whole])) ++whole;
-  if (whole == 0 || (whole > 1 && p[0] == '0')) return {};
-  // Four characters, for a fixed-size copy; those after the digits are
-  // written over below.
-  std::memcpy(out, p, 4);
-  std::size_t length = whole;
-  char tenths = '0';
-  char hundredths = '0';
-  if (p[length] == '.') {
-    ++length;
-    if (isDigit(p[length])) {
-      tenths = p[length++];
-      if (isDigit(p[length])) hundredths = p[length++];
-    }
-  }
-  // The longest form, "ddd.dd", leaves its next character buffered.
-  assert(length < input.size());
-  if (quick_answers::continuesNumber(p[length])) return {};
-  out[whole] = '.';
-  out[whole + 1] = tenths;
-  out[whole + 2] = hundredths;
-  return {out + whole + 3, length};
-}
-
-inline QuickParse<char*> quickAgeText(std::string_view input, char* out) {
-  using char_classes::isDigit;
-  if (input.size() < 3 || !isDigit(input[0])) return {};
-  out[0] = input[0];
-  if (!isDigit(input[1])) return {out + 1, 1};
-  if (input[0] == '0' || isDigit(input[2])) return {};
-  out[1] = input[1];
-  return {out + 2, 2};
 }
 
 #endif  // STUDREC_QUICK_ANSWERS_H_

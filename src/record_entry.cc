@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "console.h"
-#include "one_pass_record.h"
 #include "studrec.h"
 #include "text_output.h"
 
@@ -23,17 +22,13 @@ Entry enterRecords(Console& console, TextOutput& file, std::string& error) {
   if (!file.good()) return Entry::writeFailed;
   // Wider than the count, so that a count of 2147483647 ends the loop.
   for (std::int64_t i = 1; i <= count; ++i) {
-    // The common record is read and written in one pass; any other takes
-    // the answer readers.
-    if (!copyBufferedRecord(console, file)) {
-      if (!record.readFromConsole(console)) {
-        // A sync before a wait for the answers may have failed instead.
-        if (!file.good()) return Entry::writeFailed;
-        error = "record " + std::to_string(i) + ": " + console.failure();
-        return Entry::answerFailed;
-      }
-      record.writeRecord(file);
+    if (!record.readFromConsole(console)) {
+      // A sync before a wait for the answers may have failed instead.
+      if (!file.good()) return Entry::writeFailed;
+      error = "record " + std::to_string(i) + ": " + console.failure();
+      return Entry::answerFailed;
     }
+    record.writeRecord(file);
     if (!file.good()) return Entry::writeFailed;
   }
   return Entry::complete;

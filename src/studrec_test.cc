@@ -167,6 +167,76 @@ TEST(ReadFromConsole, ReadsBufferedAnswersAsOneByOne) {
   }
 }
 
+// What one record's answers, all in one read, become: its line in one
+// write, the four prompts (the first pushed out by the read), and what the
+// input holds after it.
+struct Written {
+  std::vector<std::string> fileWrites;
+  std::vector<std::string> prompts;
+  std::string rest;
+};
+
+Written readAndWrite(const std::string& input) {
+  ScriptedDialogue d({input});
+  Studrec r;
+  EXPECT_TRUE(r.readFromConsole(d.console)) << d.console.failure();
+  r.writeRecord(d.file);
+  std::string rest;
+  for (int c = d.in.get(); c != TextInput::kEnd; c = d.in.get()) {
+    rest += static_cast<char>(c);
+  }
+  return {d.fileWrites(), d.prompts(), rest};
+}
+
+TEST(ReadFromConsole, AnswersBecomeTheRecordsLine) {
+  const struct {
+    std::string input;
+    std::string line;  // with its line end
+  } cases[] = {
+      {"ann lee\nf\n65.5\n20\n", storedLine("ann lee", 'f', "65.50", 20)},
+      {"ann\nM\n0\n7\n", storedLine("ann", 'M', "0.00", 7)},
+      // The character after each answer is dropped, whatever it is.
+      {"Zoe\nm-999.99x99 ", storedLine("Zoe", 'm', "999.99", 99)},
+      {"\nF\n65.\n0\n", storedLine("", 'F', "65.00", 0)},
+      {std::string(25, 'n') + "\nf\n1\n2\n",
+       storedLine(std::string(25, 'n'), 'f', "1.00", 2)},
+      {std::string(300, 'n') + "\nf\n1\n2\n",
+       storedLine(std::string(300, 'n'), 'f', "1.00", 2)},
+      {std::string("a\0b\nf\n1\n2\n", 10),
+       storedLine(std::string("a\0b", 3), 'f', "1.00", 2)},
+      {"a\002b\nf\n1\n2\n", storedLine("a\002b", 'f', "1.00", 2)},
+      {"a\bb\nf\n1\n2\n", storedLine("a\bb", 'f', "1.00", 2)},
+      {"ann\nf\n065.5\n007\n", storedLine("ann", 'f', "65.50", 7)},
+      {"ann\nf\n1000\n100\n", storedLine("ann", 'f', "1000.00", 100)},
+      {"ann\nf\n-5\n-5\n", storedLine("ann", 'f', "-5.00", -5)},
+      {"ann\nf\n 0.125\n +2\n", storedLine("ann", 'f', "0.12", 2)},
+      {"ann\nf\n6e1\n2\n", storedLine("ann", 'f', "60.00", 2)},
+      {"ann\nf\n12345678\n2\n", storedLine("ann", 'f', "12345678.00", 2)},
+      {"ann\nf\n1\n1234567890\n", storedLine("ann", 'f', "1.00", 1234567890)},
+      {"ann\nf\n1\n- 2\n", storedLine("ann", 'f', "1.00", -2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    Written w = readAndWrite(c.input + "bob\n");
+    EXPECT_EQ(w.fileWrites, std::vector<std::string>{c.line});
+    EXPECT_EQ(w.prompts,
+              (std::vector<std::string>{"\r\nEnter name ",
+                                        "sex enter weight enter age "}));
+    EXPECT_EQ(w.rest, "bob\n");
+  }
+}
+
+// The names that test a search and upper-casing of several bytes at a
+// time, against the name upper-cased a byte at a time.
+TEST(ReadFromConsole, UpperCasesNamesAsUpperCaseDoes) {
+  for (const std::string& name : namesAcrossWords()) {
+    Written w = readAndWrite(name + "\nm\n70\n20\n");
+    ASSERT_EQ(w.fileWrites, std::vector<std::string>{storedLine(
+                                name, 'm', "70.00", 20)})
+        << testing::PrintToString(name);
+  }
+}
+
 TEST(ReadFromConsole, KeepsFieldsThatNoAnswerReplaced) {
   ScriptedDialogue d({"ann\nm\n70\n20\nbob\nf\nheavy\n"});
   Studrec r;

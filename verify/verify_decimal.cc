@@ -4,9 +4,7 @@
 //   the quick read where it takes them;
 // - every answer the quick reads can take: one to seven digits with or
 //   without a point, and one to nine digits for an integer, each bare, with
-//   "-" and with "+", read quickly and by the general reader, and the
-//   weight and age texts copied straight from those the record's quick
-//   path takes, against the texts of what the general reader reads.
+//   "-" and with "+", read quickly and by the general reader.
 // Reports the answers checked and those that differ.
 #include <atomic>
 #include <bit>
@@ -24,8 +22,6 @@
 #include "on_all_cores.h"
 #include "quick_answers.h"
 #include "reference.h"
-#include "support/texts.h"
-#include "weight_format.h"
 
 namespace {
 
@@ -205,16 +201,6 @@ bool checkTyped() {
       differing.report(a, taken ? "quickly " + describe(fast) : "not taken",
                        describe(general));
     }
-    // The weight text written straight from the answer, where it is taken,
-    // is the text of the number the general reader reads.
-    char text[6];
-    QuickParse<char*> copied = quickWeightText(a + "\n      ", text);
-    if (copied.length != 0 &&
-        (copied.length != a.size() ||
-         std::string(text, copied.value) != weightText(general.value))) {
-      differing.report(a, "weight text " + std::string(text, copied.value),
-                       weightText(general.value));
-    }
   });
   std::uint64_t integers = sweep(blocks(9, false), [&](const std::string& a) {
     QuickParse<std::int32_t> fast = quickInteger(a + "\n");
@@ -224,14 +210,6 @@ bool checkTyped() {
     if (fast.length != a.size() || general.error != NumberError::none ||
         fast.value != general.value || !leaves) {
       differing.report(a, "quickly " + std::to_string(fast.value),
-                       std::to_string(general.value));
-    }
-    char text[2];
-    QuickParse<char*> copied = quickAgeText(a + "\n  ", text);
-    if (copied.length != 0 &&
-        (copied.length != a.size() ||
-         std::string(text, copied.value) != std::to_string(general.value))) {
-      differing.report(a, "age text " + std::string(text, copied.value),
                        std::to_string(general.value));
     }
   });

@@ -92,10 +92,12 @@ class LineBuilder {
 void Console::say(std::string_view text) { out_.write(text); }
 
 bool Console::readAnyLine(std::string_view what, std::string& target) {
-  if (cannotRead()) return noteCannotRead(what);
-  // readBufferedLine() has just asked for what is buffered, reading more
-  // where nothing was, and the input has not ended: something is there.
-  assert(!in_.held().empty());
+  // With nothing held, the line starts in the next read, and mostly ends
+  // there too.
+  if (in_.held().empty()) {
+    if (in_.buffered().empty()) return noteCannotRead(what);
+    if (readHeldLine(target)) return true;
+  }
   try {
     LineBuilder line;
     for (std::string_view chunk = in_.buffered(); !chunk.empty();
@@ -119,8 +121,15 @@ bool Console::readAnyLine(std::string_view what, std::string& target) {
 
 template <typename Parsed, typename Value>
 bool Console::readScanned(std::string_view what, Token kind,
-                          Parsed (*parse)(std::string_view), Value& target) {
-  if (cannotRead()) return noteCannotRead(what);
+                          Parsed (*parse)(std::string_view),
+                          QuickParse<Value> (*quick)(std::string_view),
+                          Value& target) {
+  // With nothing held, the answer starts in the next read, and mostly ends
+  // there too.
+  if (in_.held().empty()) {
+    if (in_.buffered().empty()) return noteCannotRead(what);
+    if (readQuick(quick, target)) return true;
+  }
   TokenSpace space;
   SpaceAfterSign skipped;
   std::string_view token = scan(kind, space, skipped);
@@ -139,11 +148,13 @@ bool Console::readScanned(std::string_view what, Token kind,
 }
 
 // The two instances the inline readers call.
+template bool Console::readScanned(
+    std::string_view, Token, IntegerParse (*)(std::string_view),
+    QuickParse<std::int32_t> (*)(std::string_view), std::int32_t&);
 template bool Console::readScanned(std::string_view, Token,
-                                   IntegerParse (*)(std::string_view),
-                                   std::int32_t&);
-template bool Console::readScanned(std::string_view, Token,
-                                   FloatParse (*)(std::string_view), float&);
+                                   FloatParse (*)(std::string_view),
+                                   QuickParse<float> (*)(std::string_view),
+                                   float&);
 
 std::string_view Console::scan(Token kind, TokenSpace& space,
                                SpaceAfterSign& skipped) {
@@ -236,7 +247,7 @@ std::string Console::typedAnswer(std::string_view token,
 }
 
 bool Console::noteCannotRead(std::string_view what) {
-  assert(cannotRead());
+  assert(in_.ended());
   return answerFailed() ? false : failAtEnd(what);
 }
 
@@ -248,6 +259,7 @@ bool Console::fail(std::string_view what, std::string_view why) {
   failure_ += what;
   failure_ += ": ";
   failure_ += why;
+  in_.stop();
   return false;
 }
 

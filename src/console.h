@@ -6,13 +6,17 @@
 //   failed. The answer under way is still stored if it was complete then
 //   (digits followed by the end, say), and its read succeeds.
 // - An answer failed: a read could not store its answer, because it was
-//   bad or because the input had already ended; failure() says which.
+//   bad or because the input had already ended; failure() says which. The
+//   input is then stopped: what was buffered after the answer is dropped,
+//   and nothing more is read.
 // Once the input has ended, the next read fails with "end of input" (or the
-// read error). Once an answer failed, every later read fails at once,
-// consumes nothing and leaves failure() as it is.
+// read error). Once an answer failed, every later read fails at once and
+// leaves failure() as it is.
 //
-// The common answers are read by the inline paths below without a call;
-// each leaves every other case to the general reader in console.cc.
+// Each reader takes an answer that lies whole in the buffered input by an
+// inline path, without a call; so nothing is buffered once the reading has
+// ended, and those paths need not ask. Every other case goes to the general
+// reader in console.cc.
 #ifndef STUDREC_CONSOLE_H_
 #define STUDREC_CONSOLE_H_
 
@@ -39,13 +43,14 @@ class Console {
   // Each reader names the answer (`what`: "age") for failure().
   // Line answer: everything up to the next line feed, which is dropped.
   bool readLine(std::string_view what, std::string& target) {
-    return readBufferedLine(target) || readAnyLine(what, target);
+    return readHeldLine(target) || readAnyLine(what, target);
   }
   // Character answer: the next character, white space and line feeds too.
   bool readChar(std::string_view what, char& target) {
-    if (cannotRead()) return noteCannotRead(what);
     int c = in_.get();
-    if (c == TextInput::kEnd) return failAtEnd(what);
+    if (c == TextInput::kEnd) [[unlikely]] {
+      return noteCannotRead(what);
+    }
     target = static_cast<char>(c);
     return true;
   }
@@ -53,21 +58,19 @@ class Console {
   // decimal digits up to the first character that is not one.
   bool readInteger(std::string_view what, std::int32_t& target) {
     return readQuick(quickInteger, target) ||
-           readScanned(what, Token::integer, parseInteger, target);
+           readScanned(what, Token::integer, parseInteger, quickInteger,
+                       target);
   }
   // Number answer: as an integer answer, then an optional "." and fraction
   // digits and an optional exponent ("e", optional sign, digits).
   bool readNumber(std::string_view what, float& target) {
     return readQuick(quickNumber, target) ||
-           readScanned(what, Token::number, parseNumber, target);
+           readScanned(what, Token::number, parseNumber, quickNumber, target);
   }
   // Reads one character and throws it away. Meeting the end of input here
   // ends the input, but no answer failed.
-  void dropChar() {
-    if (!answerFailed()) in_.get();
-  }
+  void dropChar() { in_.get(); }
 
-  bool inputEnded() const { return in_.ended(); }
   bool answerFailed() const { return !failure_.empty(); }
   // Why the answer failed, e.g. "cannot read the age: out of range"; empty
   // while none has.
@@ -85,20 +88,18 @@ class Console {
     std::size_t size = 0;
   };
 
-  bool cannotRead() const { return answerFailed() || inputEnded(); }
-  // Fails the read that cannotRead() refused; false.
+  // Fails the read that found the reading ended; false.
   bool noteCannotRead(std::string_view what);
 
   // A line that ends within what is buffered, into a target that holds it
   // without growing (so nothing can fail); false leaves the line unread.
-  bool readBufferedLine(std::string& target) {
-    if (cannotRead()) return false;
-    std::string_view ahead = in_.buffered();
-    std::size_t size = ahead.find('\n');
+  bool readHeldLine(std::string& target) {
+    std::string_view held = in_.held();
+    std::size_t size = held.find('\n');
     if (size == std::string_view::npos || size > target.capacity()) {
       return false;
     }
-    target.assign(ahead.data(), size);
+    target.assign(held.data(), size);
     in_.consume(size + 1);
     return true;
   }
@@ -109,17 +110,18 @@ class Console {
   // buffer; false leaves it unread.
   template <typename Value>
   bool readQuick(QuickParse<Value> (*quick)(std::string_view), Value& target) {
-    if (cannotRead()) return false;
-    QuickParse<Value> read = quick(in_.buffered());
+    QuickParse<Value> read = quick(in_.held());
     if (read.length == 0) return false;
     target = read.value;
     in_.consume(read.length);
     return true;
   }
-  // The general path: the answer scanned, then parsed.
+  // The general path: the answer scanned, then parsed; or read by `quick`
+  // where it lies whole in the next read.
   template <typename Parsed, typename Value>
   bool readScanned(std::string_view what, Token kind,
-                   Parsed (*parse)(std::string_view), Value& target);
+                   Parsed (*parse)(std::string_view),
+                   QuickParse<Value> (*quick)(std::string_view), Value& target);
   // Takes the characters that can belong to the answer, white space aside,
   // into `space`.
   std::string_view scan(Token kind, TokenSpace& space, SpaceAfterSign& skipped);

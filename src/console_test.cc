@@ -246,13 +246,13 @@ TEST_F(ConsoleTest, CharacterAnswerTakesLineEndsToo) {
 }
 
 // After the failed answer come answers that each reader would take, as
-// they lie in the buffer.
-TEST_F(ConsoleTest, AFailedReadFailsEveryLaterReadWithoutConsuming) {
-  feed({"abc\n42\nAnn\n"});
+// they lie in the buffer and in the next read.
+TEST_F(ConsoleTest, AFailedReadFailsEveryLaterReadWithoutReading) {
+  input_.send("abc\n42\nAnn\n");
+  input_.send("7\n");
   std::int32_t age = 3;
   EXPECT_FALSE(console_.readInteger("age", age));
   EXPECT_TRUE(console_.answerFailed());
-  EXPECT_FALSE(console_.inputEnded());
   std::string name = "kept";
   char sex = 'F';
   float weight = 1.5f;
@@ -266,8 +266,10 @@ TEST_F(ConsoleTest, AFailedReadFailsEveryLaterReadWithoutConsuming) {
   EXPECT_EQ(weight, 1.5f);
   EXPECT_EQ(age, 3);
   EXPECT_EQ(console_.failure(), R"(cannot read the age: not a number: "abc")");
-  // The failed answer's line was read for the message.
-  EXPECT_EQ(rest(), "\n42\nAnn\n");
+  // What was buffered after the failed answer's line, which was read for
+  // the message, is dropped, and the system is not asked for more.
+  EXPECT_EQ(rest(), "");
+  EXPECT_EQ(input_.writes(), std::vector<std::string>{"7\n"});
 }
 
 TEST_F(ConsoleTest, AnAnswerCompleteAtTheEndIsStoredAndTheNextFails) {
@@ -275,7 +277,7 @@ TEST_F(ConsoleTest, AnAnswerCompleteAtTheEndIsStoredAndTheNextFails) {
   std::int32_t age = 0;
   ASSERT_TRUE(console_.readInteger("age", age));
   EXPECT_EQ(age, 21);
-  EXPECT_TRUE(console_.inputEnded());
+  EXPECT_TRUE(in_.ended());
   EXPECT_FALSE(console_.answerFailed());
   // The dropped character meets the end too, and that is no failure...
   console_.dropChar();

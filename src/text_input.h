@@ -73,6 +73,14 @@ class TextInput {
     pos_ += n;
   }
 
+  // Ends the input where it stands: what is buffered is dropped, and the
+  // system is not asked again.
+  void stop() {
+    pos_ = size_;
+    ended_ = true;
+  }
+
+  // Whether the input ended, or was stopped.
   bool ended() const { return ended_; }
   // The errno of the read that failed and so ended the input; 0 if the
   // input ended normally or has not ended.

@@ -2,8 +2,12 @@
 // space, and the lower-case letters with their upper case. Each class is
 // the ASCII characters named below whatever the locale, which the C
 // library's <cctype> would follow. A byte outside ASCII is in no class.
+// Long texts are also taken eight characters at a time, as a Word.
 #ifndef STUDREC_CHAR_CLASSES_H_
 #define STUDREC_CHAR_CLASSES_H_
+
+#include <cstdint>
+#include <cstring>
 
 namespace char_classes {
 
@@ -20,6 +24,43 @@ constexpr bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 // 'a' to 'z' as 'A' to 'Z'; every other character as it is.
 constexpr char upperCased(char c) {
   return isLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Eight characters as the bytes of one word, in memory order. Each step
+// below acts on every byte apart, with no carry from one into the next, so
+// the order of the bytes in the word does not matter.
+using Word = std::uint64_t;
+
+inline Word loadWord(const char* text) {
+  Word word;
+  std::memcpy(&word, text, sizeof word);
+  return word;
+}
+
+inline void storeWord(char* text, Word word) {
+  std::memcpy(text, &word, sizeof word);
+}
+
+inline constexpr Word kEachByte = 0x0101010101010101;
+inline constexpr Word kHighBits = 0x80 * kEachByte;
+
+// Whether a byte of `word` is zero. A byte's borrow can only mark a byte
+// next to one that is zero already.
+constexpr bool anyZero(Word word) {
+  return ((word - kEachByte) & ~word & kHighBits) != 0;
+}
+
+// Each byte of `word` as upperCased() gives it.
+constexpr Word upperCasedWord(Word word) {
+  const Word low = word & ~kHighBits;
+  // The high bit of each byte set where its low seven bits reach 'a', and
+  // where they pass 'z': neither sum carries out of its byte. A letter lies
+  // between and has its own high bit clear.
+  const Word fromA = low + (0x80 - 'a') * kEachByte;
+  const Word pastZ = low + (0x80 - 'z' - 1) * kEachByte;
+  const Word letters = fromA & ~pastZ & ~word & kHighBits;
+  // 0x80 >> 2 is 'a' - 'A'.
+  return word - (letters >> 2);
 }
 
 }  // namespace char_classes

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string_view>
 
 #include "text_input.h"
@@ -53,6 +54,31 @@ TEST(UpperCasedTest, MakesEachLowerCaseLetterItsCapitalAndKeepsAnyOtherByte) {
     const char expected =
         letter == std::string_view::npos ? character : kUpper[letter];
     EXPECT_EQ(char_classes::upperCased(character), expected) << "byte " << byte;
+  }
+}
+
+// Every byte at every place of a word, among bytes that are letters of
+// both cases, a zero and bytes past ASCII: a word holds a zero byte, and
+// is upper-cased, exactly as its bytes one by one are.
+TEST(WordTest, TakesEachByteAsItsCharacterIsTaken) {
+  const char others[] = {'a', 'Z', '\0', '\xe1', 'q', '{', '@', '\x7f'};
+  for (int byte = 0; byte <= 0xff; ++byte) {
+    for (std::size_t at = 0; at < 8; ++at) {
+      for (char other : others) {
+        char bytes[8];
+        std::memset(bytes, other, sizeof bytes);
+        bytes[at] = static_cast<char>(byte);
+        const char_classes::Word word = char_classes::loadWord(bytes);
+        const bool zero = std::memchr(bytes, 0, sizeof bytes) != nullptr;
+        EXPECT_EQ(char_classes::anyZero(word), zero) << byte << " at " << at;
+        char upper[8];
+        char_classes::storeWord(upper, char_classes::upperCasedWord(word));
+        for (std::size_t i = 0; i < 8; ++i) {
+          EXPECT_EQ(upper[i], char_classes::upperCased(bytes[i]))
+              << byte << " at " << at << ", byte " << i;
+        }
+      }
+    }
   }
 }
 

@@ -50,8 +50,24 @@ void Studrec::writeRecord(TextOutput& stream) const {
 }
 
 void upperCase(std::string& text) {
-  std::size_t end = std::min(text.find('\0'), text.size());
-  char* letters = text.data();
-  using char_classes::upperCased;
-  for (std::size_t i = 0; i < end; ++i) letters[i] = upperCased(letters[i]);
+  using namespace char_classes;
+  char* const letters = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  // Eight bytes at a time, the last eight overlapping those before them,
+  // which upper-casing again leaves as they are; from a word with a zero
+  // byte on, one at a time.
+  if (size >= sizeof(Word)) {
+    const std::size_t last = size - sizeof(Word);
+    for (;; i += sizeof(Word)) {
+      if (i > last) i = last;
+      const Word word = loadWord(letters + i);
+      if (anyZero(word)) break;
+      storeWord(letters + i, upperCasedWord(word));
+      if (i == last) return;
+    }
+  }
+  for (; i < size && letters[i] != '\0'; ++i) {
+    letters[i] = upperCased(letters[i]);
+  }
 }

@@ -107,7 +107,7 @@ void readAnswers(std::string_view input, std::size_t readSize,
         what = "name";
         const std::string before = "\x01unchanged";
         std::string name = before;
-        ok = console.readLine(what, name);
+        ok = console.readUpperCasedLine(what, name);
         if (!ok) {
           FUZZ_CHECK(name == before, "a failed line read changed its target");
         } else {

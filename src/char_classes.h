@@ -6,6 +6,7 @@
 #ifndef STUDREC_CHAR_CLASSES_H_
 #define STUDREC_CHAR_CLASSES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -61,6 +62,28 @@ constexpr Word upperCasedWord(Word word) {
   const Word letters = fromA & ~pastZ & ~word & kHighBits;
   // 0x80 >> 2 is 'a' - 'A'.
   return word - (letters >> 2);
+}
+
+// Copies `size` bytes from `from` to `to`, the same place or storage apart
+// from it, with a to z upper-cased up to the first zero byte, as
+// upperCased() does each; every other byte is copied as it is.
+inline void copyUpperCased(const char* from, std::size_t size, char* to) {
+  std::size_t i = 0;
+  // Eight bytes at a time, the last eight overlapping those before them:
+  // read again and upper-cased again, they come out as they were. From a
+  // word with a zero byte on, one at a time.
+  if (size >= sizeof(Word)) {
+    const std::size_t last = size - sizeof(Word);
+    for (;; i += sizeof(Word)) {
+      if (i > last) i = last;
+      const Word word = loadWord(from + i);
+      if (anyZero(word)) break;
+      storeWord(to + i, upperCasedWord(word));
+      if (i == last) return;
+    }
+  }
+  for (; i < size && from[i] != '\0'; ++i) to[i] = upperCased(from[i]);
+  if (to != from) std::memcpy(to + i, from + i, size - i);
 }
 
 }  // namespace char_classes

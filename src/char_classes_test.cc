@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "text_input.h"
 
@@ -76,6 +78,63 @@ TEST(WordTest, TakesEachByteAsItsCharacterIsTaken) {
         for (std::size_t i = 0; i < 8; ++i) {
           EXPECT_EQ(upper[i], char_classes::upperCased(bytes[i]))
               << byte << " at " << at << ", byte " << i;
+        }
+      }
+    }
+  }
+}
+
+// `text` with a to z upper-cased up to its first zero byte, a byte at a
+// time against the alphabets spelled out.
+std::string upperCasedText(std::string text) {
+  constexpr std::string_view kLower = "abcdefghijklmnopqrstuvwxyz";
+  constexpr std::string_view kUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (char& c : text) {
+    if (c == '\0') break;
+    const std::size_t letter = kLower.find(c);
+    if (letter != std::string_view::npos) c = kUpper[letter];
+  }
+  return text;
+}
+
+// The text copied in place and into storage of its own size, where a
+// write past it is caught under the address sanitizer.
+void checkCopyUpperCased(const std::string& text) {
+  const std::string want = upperCasedText(text);
+  std::string inPlace = text;
+  char_classes::copyUpperCased(inPlace.data(), inPlace.size(),
+                               inPlace.data());
+  EXPECT_EQ(inPlace, want) << testing::PrintToString(text);
+  std::vector<char> apart(text.size());
+  char_classes::copyUpperCased(text.data(), text.size(), apart.data());
+  EXPECT_EQ(std::string(apart.begin(), apart.end()), want)
+      << testing::PrintToString(text);
+}
+
+TEST(CopyUpperCasedTest, OnlyLettersAToZUpToTheFirstZeroByte) {
+  const std::string texts[] = {
+      "Ann Lee",
+      "az{`@[AZ",
+      "\xe9t\xe9",
+      std::string("ab\0cd", 5),
+      "",
+      "a much longer name than before",
+      std::string("abcdefghij\0klmnop", 17),
+  };
+  for (const std::string& text : texts) checkCopyUpperCased(text);
+}
+
+// Every byte value at every place of texts of one to past three words,
+// with a zero byte at, before and after it.
+TEST(CopyUpperCasedTest, EveryByteEverywhere) {
+  for (std::size_t size : {1, 7, 8, 9, 15, 16, 19, 25}) {
+    for (int byte = 0; byte <= 0xff; ++byte) {
+      for (std::size_t at = 0; at < size; ++at) {
+        for (std::size_t zero : {std::size_t{3}, at, size}) {
+          std::string text(size, 'q');
+          text[at] = static_cast<char>(byte);
+          if (zero < size) text[zero] = '\0';
+          checkCopyUpperCased(text);
         }
       }
     }

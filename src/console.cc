@@ -106,13 +106,13 @@ bool Console::readAnyLine(std::string_view what, std::string& target) {
       if (end != std::string_view::npos) {
         line.append(chunk.substr(0, end));
         in_.consume(end + 1);
-        line.moveInto(target);
-        return true;
+        break;
       }
       line.append(chunk);
       in_.consume(chunk.size());
     }
     line.moveInto(target);
+    char_classes::copyUpperCased(target.data(), target.size(), target.data());
     return true;
   } catch (const std::bad_alloc&) {
     return fail(what, "out of memory");

@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "answer_quote.h"
+#include "char_classes.h"
 #include "number_parse.h"
 #include "quick_answers.h"
 #include "text_input.h"
@@ -41,8 +42,9 @@ class Console {
   void sayExpanded(std::string_view text) { out_.writeExpanded(text); }
 
   // Each reader names the answer (`what`: "age") for failure().
-  // Line answer: everything up to the next line feed, which is dropped.
-  bool readLine(std::string_view what, std::string& target) {
+  // Line answer, upper-cased: everything up to the next line feed, which is
+  // dropped, stored with a to z upper-cased up to its first zero byte.
+  bool readUpperCasedLine(std::string_view what, std::string& target) {
     return readHeldLine(target) || readAnyLine(what, target);
   }
   // Character answer: the next character, white space and line feeds too.
@@ -99,7 +101,8 @@ class Console {
     if (size == std::string_view::npos || size > target.capacity()) {
       return false;
     }
-    target.assign(held.data(), size);
+    target.resize(size);
+    char_classes::copyUpperCased(held.data(), size, target.data());
     in_.consume(size + 1);
     return true;
   }

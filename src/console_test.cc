@@ -208,17 +208,17 @@ TEST_F(ConsoleTest, DigitLimitCountsEveryDigit) {
 TEST_F(ConsoleTest, LineAnswers) {
   feed({"Ann Lee\n\n  Al \nlast", " part"});
   std::string name = "old";
-  ASSERT_TRUE(console_.readLine("name", name));
-  EXPECT_EQ(name, "Ann Lee");
-  ASSERT_TRUE(console_.readLine("name", name));
+  ASSERT_TRUE(console_.readUpperCasedLine("name", name));
+  EXPECT_EQ(name, "ANN LEE");
+  ASSERT_TRUE(console_.readUpperCasedLine("name", name));
   EXPECT_EQ(name, "");
-  ASSERT_TRUE(console_.readLine("name", name));
-  EXPECT_EQ(name, "  Al ");
+  ASSERT_TRUE(console_.readUpperCasedLine("name", name));
+  EXPECT_EQ(name, "  AL ");
   // The input ends inside the line: what was read is the answer.
-  ASSERT_TRUE(console_.readLine("name", name));
-  EXPECT_EQ(name, "last part");
-  EXPECT_FALSE(console_.readLine("name", name));
-  EXPECT_EQ(name, "last part");
+  ASSERT_TRUE(console_.readUpperCasedLine("name", name));
+  EXPECT_EQ(name, "LAST PART");
+  EXPECT_FALSE(console_.readUpperCasedLine("name", name));
+  EXPECT_EQ(name, "LAST PART");
   EXPECT_EQ(console_.failure(), "cannot read the name: end of input");
 }
 
@@ -228,8 +228,8 @@ TEST_F(ConsoleTest, LineLongerThanManyReads) {
   reads.emplace_back("\nnext");
   feed(reads);
   std::string name;
-  ASSERT_TRUE(console_.readLine("name", name));
-  EXPECT_EQ(name, std::string(2500000, 'n'));
+  ASSERT_TRUE(console_.readUpperCasedLine("name", name));
+  EXPECT_EQ(name, std::string(2500000, 'N'));
   EXPECT_EQ(rest(), "next");
 }
 
@@ -256,7 +256,7 @@ TEST_F(ConsoleTest, AFailedReadFailsEveryLaterReadWithoutReading) {
   std::string name = "kept";
   char sex = 'F';
   float weight = 1.5f;
-  EXPECT_FALSE(console_.readLine("name", name));
+  EXPECT_FALSE(console_.readUpperCasedLine("name", name));
   EXPECT_FALSE(console_.readChar("sex", sex));
   EXPECT_FALSE(console_.readNumber("weight", weight));
   EXPECT_FALSE(console_.readInteger("age", age));
@@ -285,7 +285,7 @@ TEST_F(ConsoleTest, AnAnswerCompleteAtTheEndIsStoredAndTheNextFails) {
   EXPECT_TRUE(console_.failure().empty());
   // ...but there is no next answer.
   std::string name;
-  EXPECT_FALSE(console_.readLine("name", name));
+  EXPECT_FALSE(console_.readUpperCasedLine("name", name));
   EXPECT_TRUE(console_.answerFailed());
   EXPECT_EQ(console_.failure(), "cannot read the name: end of input");
 }

@@ -12,8 +12,7 @@
 bool Studrec::readFromConsole(Console& console) {
   using namespace dialogue_texts;
   console.sayExpanded(kNamePrompt.view());
-  if (!console.readLine("name", name)) return false;
-  upperCase(name);
+  if (!console.readUpperCasedLine("name", name)) return false;
   for (;;) {
     console.sayExpanded(kSexPrompt.view());
     if (!console.readChar("sex", sex)) return false;
@@ -47,27 +46,4 @@ void Studrec::writeRecord(TextOutput& stream) const {
       name, kBlanks.substr(0, nameField - name.size()),
       std::string_view(tail, layOutTail(sex, weight, age, tail))};
   stream.writeLine(pieces);
-}
-
-void upperCase(std::string& text) {
-  using namespace char_classes;
-  char* const letters = text.data();
-  const std::size_t size = text.size();
-  std::size_t i = 0;
-  // Eight bytes at a time, the last eight overlapping those before them,
-  // which upper-casing again leaves as they are; from a word with a zero
-  // byte on, one at a time.
-  if (size >= sizeof(Word)) {
-    const std::size_t last = size - sizeof(Word);
-    for (;; i += sizeof(Word)) {
-      if (i > last) i = last;
-      const Word word = loadWord(letters + i);
-      if (anyZero(word)) break;
-      storeWord(letters + i, upperCasedWord(word));
-      if (i == last) return;
-    }
-  }
-  for (; i < size && letters[i] != '\0'; ++i) {
-    letters[i] = upperCased(letters[i]);
-  }
 }

@@ -26,7 +26,4 @@ class Studrec {
   std::int32_t age = 0;
 };
 
-// Upper-cases a to z, up to the first zero byte; no other byte changes.
-void upperCase(std::string& text);
-
 #endif  // STUDREC_STUDREC_H_

@@ -17,47 +17,6 @@
 
 namespace {
 
-TEST(UpperCase, OnlyLettersAToZUpToTheFirstZeroByte) {
-  struct Case {
-    std::string in, out;
-  } cases[] = {
-      {"Ann Lee", "ANN LEE"},
-      {"az{`@[AZ", "AZ{`@[AZ"},
-      {"\xe9t\xe9", "\xe9T\xe9"},
-      {std::string("ab\0cd", 5), std::string("AB\0cd", 5)},
-      {"", ""},
-  };
-  for (Case& c : cases) {
-    upperCase(c.in);
-    EXPECT_EQ(c.in, c.out);
-  }
-}
-
-// Every byte value at every place of a name longer than two words, with a
-// zero byte before, at and after it, against the alphabets spelled out:
-// only a to z change, and only up to the first zero byte.
-TEST(UpperCase, EveryByteEverywhere) {
-  const std::string lower = "abcdefghijklmnopqrstuvwxyz";
-  const std::string upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  for (int byte = 0; byte < 256; ++byte) {
-    for (std::size_t at = 0; at < 19; ++at) {
-      for (std::size_t zero : {std::size_t{3}, at, std::size_t{19}}) {
-        std::string name(19, 'q');
-        name[at] = static_cast<char>(byte);
-        if (zero < name.size()) name[zero] = '\0';
-        std::string want = name;
-        const std::size_t end = std::min(want.find('\0'), want.size());
-        for (std::size_t i = 0; i < end; ++i) {
-          std::size_t letter = lower.find(want[i]);
-          if (letter != std::string::npos) want[i] = upper[letter];
-        }
-        upperCase(name);
-        EXPECT_EQ(name, want) << byte << " at " << at << ", zero at " << zero;
-      }
-    }
-  }
-}
-
 TEST(WriteRecord, WritesTheLineAndItsEndInOneWrite) {
   PacketPipe pipe;
   TextOutput out(pipe.writeEnd());

@@ -35,17 +35,13 @@ inline constexpr std::size_t kMaxTail = 1 + kMaxWeightText + kMaxAgeText;
 char* writeAge(std::int32_t age, char* out);
 
 // A field's text written at `out` by `write`, which returns its end, and
-// blanks after it up to `width`; returns the field's end, or nullptr when
-// `write` gave none. The blanks go first and the text over them, so no
-// text needs measuring before it is written.
+// blanks after it up to `width`; returns the field's end. The blanks go
+// first and the text over them, so no text needs measuring before it is
+// written.
 template <typename Write>
 char* writeField(char* out, std::size_t width, Write write) {
   std::memset(out, ' ', width);
-  char* end = write(out);
-  if (end == nullptr) [[unlikely]] {
-    return nullptr;
-  }
-  return std::max(end, out + width);
+  return std::max(write(out), out + width);
 }
 
 // The name's field at `out`; returns its end.
@@ -55,29 +51,17 @@ inline char* layOutName(std::string_view name, char* out) {
   });
 }
 
-// The tail at `out`, which has room for kMaxTail characters: `sex`, then
-// the weight's and the age's fields, each text written by its writer as
-// writeField() takes it (`weight(at)` writes the weight text at `at`).
-// Returns the tail's end, or nullptr when a writer gave no text.
-template <typename Weight, typename Age>
-char* layOutTail(char sex, Weight weight, Age age, char* out) {
+// The tail at `out`, which has room for kMaxTail characters: the sex
+// letter, then the weight's and the age's fields. Returns its end.
+inline char* layOutTail(char sex, float weight, std::int32_t age, char* out) {
   [[maybe_unused]] char* const start = out;
   *out++ = sex;
-  out = writeField(out, kWeightWidth, weight);
-  if (out == nullptr) [[unlikely]] {
-    return nullptr;
-  }
-  char* const end = writeField(out, kAgeWidth, age);
+  out = writeField(out, kWeightWidth,
+                   [weight](char* at) { return writeWeight(weight, at); });
+  out = writeField(out, kAgeWidth, [age](char* at) { return writeAge(age, at); });
   // Each writer keeps to its longest text.
-  assert(end == nullptr || static_cast<std::size_t>(end - start) <= kMaxTail);
-  return end;
-}
-
-// The tail of a record's values.
-inline char* layOutTail(char sex, float weight, std::int32_t age, char* out) {
-  return layOutTail(
-      sex, [weight](char* at) { return writeWeight(weight, at); },
-      [age](char* at) { return writeAge(age, at); }, out);
+  assert(static_cast<std::size_t>(out - start) <= kMaxTail);
+  return out;
 }
 
 #endif  // STUDREC_RECORD_LINE_H_

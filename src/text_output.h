@@ -69,16 +69,15 @@ class TextOutput {
     }
   }
   // Lays out a line of at most `most` bytes after whatever is buffered, in
-  // place: `layOut(at)` writes it at `at` and returns its end, or nullptr
-  // for no line after all. Then ends the line and hands it over as
-  // writeLine() does. False, with nothing written, when the buffer has no
-  // room for such a line (writeLine() then takes it) or there was none.
+  // place: `layOut(at)` writes it at `at` and returns its end. Then ends the
+  // line and hands it over as writeLine() does. False, with nothing
+  // written, when the buffer has no room for such a line (writeLine() then
+  // takes it).
   template <typename LayOut>
   bool writeLineInPlace(std::size_t most, LayOut layOut) {
     if (most + kLineEnd.size() > kBufferSize - used_) return false;
     char* const start = buffer_ + used_;
     char* end = layOut(start);
-    if (end == nullptr) return false;
     // The line keeps to `most`, and the room checked above holds it and
     // its end: no sanitizer would see a line end written past the buffer,
     // which is a member.

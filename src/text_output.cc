@@ -121,6 +121,15 @@ void TextOutput::writePlain(std::string_view text) {
   }
 }
 
+void TextOutput::spill() {
+  assert(used_ >= kBufferSize && used_ - kBufferSize < kSpare);
+  const std::size_t rest = used_ - kBufferSize;
+  used_ = kBufferSize;
+  flush();
+  std::memcpy(buffer_, buffer_ + kBufferSize, rest);
+  used_ = rest;
+}
+
 void TextOutput::wrote(const char* data, std::size_t size) {
   if (size == 0) return;
   if (data[size - 1] == '\n') {

@@ -23,6 +23,8 @@
 class TextOutput {
  public:
   static constexpr std::size_t kBufferSize = 512;
+  // Room past the buffer for an ExpandedText.
+  static constexpr std::size_t kSpare = 64;
   static constexpr std::string_view kLineEnd = "\r\n";
 
   // What a stream's failure means beyond it: store.dat cuts itself back to
@@ -58,14 +60,19 @@ class TextOutput {
   // them with whatever was buffered to the system in a single write, however
   // long the line. The system may still take a long line in several parts.
   void writeLine(std::span<const std::string_view> pieces);
-  // Text whose line feeds are already CR LF, as in an ExpandedText: copied
-  // as it stands, with no search for line feeds.
+  // Text whose line feeds are already CR LF: copied as it stands, with no
+  // search for line feeds, into the room past the buffer if need be, before
+  // the buffer is found full.
+  // It holds at most kSpare bytes, as an ExpandedText's view() does.
   void writeExpanded(std::string_view text) {
-    if (text.size() < kBufferSize - used_) [[likely]] {
-      std::memcpy(buffer_ + used_, text.data(), text.size());
-      used_ += text.size();
-    } else {
-      writePlain(text);
+    assert(text.size() <= kSpare);
+    // Read before the copy, which the compiler cannot tell from a write to
+    // it.
+    const std::size_t used = used_ + text.size();
+    std::memcpy(buffer_ + used_, text.data(), text.size());
+    used_ = used;
+    if (used >= kBufferSize) [[unlikely]] {
+      spill();
     }
   }
   // Lays out a line of at most `most` bytes after whatever is buffered, in
@@ -131,6 +138,8 @@ class TextOutput {
   [[gnu::noinline]] void finishFlush(sys::Transfer first, std::size_t size);
   // Copies `text` as it stands, handing the buffer over each time it fills.
   void writePlain(std::string_view text);
+  // Hands over the full buffer, and keeps what lies past it.
+  [[gnu::noinline]] void spill();
   // Notes that `data` went to the system.
   void wrote(const char* data, std::size_t size);
   // Notes that `size` bytes ending in a line feed went to the system.
@@ -155,7 +164,7 @@ class TextOutput {
   std::uint64_t written_ = 0;
   std::uint64_t whole_ = 0;
   std::size_t used_ = 0;
-  char buffer_[kBufferSize];
+  char buffer_[kBufferSize + kSpare];
 };
 
 // Text with each line feed written as CR LF once, at compile time, for a
@@ -164,6 +173,8 @@ class TextOutput {
 // room their expansion needs.
 template <std::size_t N>
 class ExpandedText {
+  static_assert(N <= TextOutput::kSpare);
+
  public:
   template <std::size_t... Sizes>
   consteval explicit ExpandedText(const char (&... pieces)[Sizes]) {

@@ -105,6 +105,32 @@ TEST(TextOutput, AFullBufferGoesOutAtOnce) {
   }
 }
 
+// Texts expanded as they were compiled go out in whole buffers too: the
+// one that fills a buffer at once, and the one that crosses its end split
+// there.
+TEST(TextOutput, ExpandedTextsGoOutInWhole512ByteBuffers) {
+  static constexpr ExpandedText kPrompt("\nEnter name ");
+  static constexpr ExpandedText kSixteen("0123456789abcdef");
+  const std::pair<std::string_view, int> cases[] = {
+      {kPrompt.view(), 100}, {kSixteen.view(), 32}, {kSixteen.view(), 33}};
+  for (const auto& [text, times] : cases) {
+    PacketPipe pipe;
+    TextOutput out(pipe.writeEnd());
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+      out.writeExpanded(text);
+      all += text;
+    }
+    std::vector<std::string> whole;
+    for (std::size_t at = 0; at + 512 <= all.size(); at += 512) {
+      whole.push_back(all.substr(at, 512));
+    }
+    EXPECT_EQ(pipe.writes(), whole) << times;
+    out.flush();
+    EXPECT_EQ(joined(whole) + joined(pipe.writes()), all) << times;
+  }
+}
+
 TEST(TextOutput, FlushHandsOverOneWrite) {
   PacketPipe pipe;
   TextOutput out(pipe.writeEnd());

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "number_parse.h"
-#include "quick_answers.h"
 #include "weight_format.h"
 
 namespace {
@@ -31,18 +30,26 @@ void integerCase(benchmark::State& state, const std::string& text) {
 }
 
 // As the console reads an answer that lies in the input buffer.
+// The answer and its line end, with the bytes after them that the quick
+// reads may look at, as the input buffer has them.
+std::string asBuffered(const std::string& text) {
+  return text + "\n" + std::string(kQuickReadAhead, '\0');
+}
+
 void quickNumberCase(benchmark::State& state, const std::string& text) {
-  const std::string buffered = text + "\n";
+  const std::string buffered = asBuffered(text);
+  const std::string_view answer(buffered.data(), text.size() + 1);
   for (auto _ : state) {
-    QuickParse<float> parsed = quickNumber(buffered);
+    QuickParse<float> parsed = quickNumber(answer);
     benchmark::DoNotOptimize(parsed);
   }
 }
 
 void quickIntegerCase(benchmark::State& state, const std::string& text) {
-  const std::string buffered = text + "\n";
+  const std::string buffered = asBuffered(text);
+  const std::string_view answer(buffered.data(), text.size() + 1);
   for (auto _ : state) {
-    QuickParse<std::int32_t> parsed = quickInteger(buffered);
+    QuickParse<std::int32_t> parsed = quickInteger(answer);
     benchmark::DoNotOptimize(parsed);
   }
 }

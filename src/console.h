@@ -29,7 +29,6 @@
 #include "answer_quote.h"
 #include "char_classes.h"
 #include "number_parse.h"
-#include "quick_answers.h"
 #include "text_input.h"
 #include "text_output.h"
 

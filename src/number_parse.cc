@@ -308,3 +308,68 @@ FloatParse parseNumber(std::string_view text) {
   for (std::size_t j = lead; j <= last; ++j) dec.d[j - lead] = digitAt(j);
   return {withSign(decimalBits(dec), negative), NumberError::none};
 }
+
+namespace quick_parse {
+
+QuickParse<std::int32_t> otherInteger(std::string_view input,
+                                      const char* token) {
+  const char* const first = token + (*token == '-' || *token == '+');
+  std::uint32_t ignored = 0;
+  const char* const end = takeDigits(first, ignored);
+  const auto length = static_cast<std::size_t>(end - input.data());
+  if (end == first || length >= input.size()) return {};
+  const IntegerParse parsed =
+      parseInteger({token, static_cast<std::size_t>(end - token)});
+  if (parsed.error != NumberError::none) return {};
+  return {parsed.value, length};
+}
+
+QuickParse<float> otherNumber(std::string_view input, const char* token) {
+  const bool negative = *token == '-';
+  const char* const first = token + (*token == '-' || *token == '+');
+  std::uint64_t digits = 0;
+  const char* end = takeDigits(first, digits);
+  std::ptrdiff_t count = end - first;
+  std::ptrdiff_t fraction = 0;
+  if (*end == '.') {
+    const char* const fractionStart = end + 1;
+    end = takeDigits(fractionStart, digits);
+    fraction = end - fractionStart;
+    count += fraction;
+  }
+  if (count == 0) return {};
+  std::uint64_t exponent = 0;
+  bool exponentNegative = false;
+  std::ptrdiff_t exponentDigits = 0;
+  if (*end == 'e' || *end == 'E') {
+    const char* at = end + 1;
+    exponentNegative = *at == '-';
+    if (*at == '-' || *at == '+') ++at;
+    end = takeDigits(at, exponent);
+    exponentDigits = end - at;
+    // "5e" is no number: the readers say so.
+    if (exponentDigits == 0) return {};
+  }
+  const auto length = static_cast<std::size_t>(end - input.data());
+  if (length >= input.size()) return {};
+  // Below 2^24 the digits are an exact float, and so is each power of ten
+  // up to 10^10: one correctly rounded product or quotient is the float
+  // nearest to the answer, ties to even.
+  const std::int64_t scale =
+      (exponentNegative ? -static_cast<std::int64_t>(exponent)
+                        : static_cast<std::int64_t>(exponent)) -
+      fraction;
+  if (count <= 19 && exponentDigits <= 9 && digits < (1u << 24) &&
+      scale >= -10 && scale <= 10) {
+    const auto exact = static_cast<float>(digits);
+    const float magnitude =
+        scale >= 0 ? exact * kPow10[scale] : exact / kPow10[-scale];
+    return {negative ? -magnitude : magnitude, length};
+  }
+  const FloatParse parsed =
+      parseNumber({token, static_cast<std::size_t>(end - token)});
+  if (parsed.error != NumberError::none) return {};
+  return {parsed.value, length};
+}
+
+}  // namespace quick_parse

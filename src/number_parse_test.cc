@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quick_answers.h"
+#include "support/quick_input.h"
 #include "support/texts.h"
 #include "weight_format.h"
 
@@ -370,11 +370,11 @@ INSTANTIATE_TEST_SUITE_P(
                  0x1.99999ap-4f, 0x1.999998p-4f}));
 
 // What the quick reads take straight from the buffer, and what they leave to
-// the general path. Whatever they take must read as the general readers read
-// the same answer.
+// the answer readers. Whatever they take must read as the general readers
+// read the same answer.
 struct QuickCase {
   const char* input;
-  std::size_t length;  // 0: left to the general path
+  std::size_t length;  // 0: left to the readers
 };
 
 std::string answerIn(std::string_view input, std::size_t length) {
@@ -389,31 +389,43 @@ std::string answerIn(std::string_view input, std::size_t length) {
 }
 
 // The last rows: the bytes either side of tab to carriage return are no
-// white space, and each character of the common form "dd.dd" is looked at.
-TEST(QuickNumber, TakesOnlyShortPlainAnswersEndedInTheBuffer) {
+// white space, and an answer that reaches the end of the input may go on in
+// the next read.
+TEST(QuickNumber, TakesAnswersThatEndInTheBuffer) {
   const QuickCase cases[] = {
-      {"61.5\n", 4},     {"72\n", 2},
-      {"-0.25\n", 5},    {"+7 x", 2},
-      {"-12.34\n", 6},   {"+12.34\n", 6},
-      {".5\n", 2},       {"5.\n", 2},
-      {"-0\n", 2},       {" \t\n\v\f\r8\n", 7},
-      {"1234567\n", 7},  {"1.234567\n", 8},
-      {"0000001\n", 7},  {"5x", 1},
-      {"5-", 1},         {"9999999\n", 7},
-      {"12345678\n", 0}, {"0.0000001\n", 0},
-      {"61.5", 0},       {"  ", 0},
-      {"", 0},           {"- 5\n", 0},
-      {"+-5\n", 0},      {".\n", 0},
-      {"-\n", 0},        {"5e1\n", 0},
-      {"5E1\n", 0},      {"5.5.5\n", 0},
-      {"5..\n", 0},      {"x\n", 0},
-      {"\b5\n", 0},      {"\0165\n", 0},
-      {"a1.23\n", 0},    {"1x.55\n", 1},
-      {" 12.x5\n", 4},
+      {"61.5\n", 4},       {"72\n", 2},
+      {"-0.25\n", 5},      {"+7 x", 2},
+      {"-12.34\n", 6},     {"+12.34\n", 6},
+      {".5\n", 2},         {"5.\n", 2},
+      {"-0\n", 2},         {" \t\n\v\f\r8\n", 7},
+      {"1234567\n", 7},    {"1.234567\n", 8},
+      {"0000001\n", 7},    {"5x", 1},
+      {"5-", 1},           {"9999999\n", 7},
+      {"12345678\n", 8},   {"0.0000001\n", 9},
+      {"5e1\n", 3},        {"5E1\n", 3},
+      {"6.15e1\n", 6},     {"7.25e+1\n", 7},
+      {"-2.5E-3\n", 7},    {"1e10\n", 4},
+      {"5.5.5\n", 3},      {"5..\n", 2},
+      {"1x.55\n", 1},      {" 12.x5\n", 4},
+      {"1e5x\n", 3},
+      // Beyond the exact product or quotient: the general parse.
+      {"16777217\n", 8},   {"1e11\n", 4},
+      {"1e-11\n", 5},      {"123456789012345678901234567890\n", 30},
+      {"1e99999999999\n", 13},
+      {"3.4028235e38\n", 12},
+      // Left to the readers: no number, white space after the sign, or the
+      // end of the input.
+      {"61.5", 0},         {"  ", 0},
+      {"", 0},             {"- 5\n", 0},
+      {"+-5\n", 0},        {".\n", 0},
+      {"-\n", 0},          {"5e\n", 0},
+      {"5e+\n", 0},        {"x\n", 0},
+      {"\b5\n", 0},        {"\0165\n", 0},
+      {"a1.23\n", 0},      {"5e1", 0},
   };
   for (const QuickCase& c : cases) {
     SCOPED_TRACE(c.input);
-    QuickParse<float> quick = quickNumber(c.input);
+    QuickParse<float> quick = quickNumber(QuickInput(c.input).view());
     EXPECT_EQ(quick.length, c.length);
     if (quick.length == 0) continue;
     FloatParse general = parseNumber(answerIn(c.input, quick.length));
@@ -423,7 +435,7 @@ TEST(QuickNumber, TakesOnlyShortPlainAnswersEndedInTheBuffer) {
   }
 }
 
-TEST(QuickInteger, TakesOnlyShortPlainAnswersEndedInTheBuffer) {
+TEST(QuickInteger, TakesAnswersThatEndInTheBuffer) {
   const QuickCase cases[] = {
       {"20\n", 2},
       {"-5\n", 2},
@@ -437,8 +449,15 @@ TEST(QuickInteger, TakesOnlyShortPlainAnswersEndedInTheBuffer) {
       {"-999999999\n", 10},
       {"1.5\n", 1},
       {"0x1A\n", 1},
-      {"1000000000\n", 0},
-      {"2147483647\n", 0},
+      // Ten digits and more: the general parse.
+      {"1000000000\n", 10},
+      {"2147483647\n", 10},
+      {"-2147483648\n", 11},
+      {"+0000000000042\n", 14},
+      // Left to the readers: out of range, no number, white space after the
+      // sign, or the end of the input.
+      {"2147483648\n", 0},
+      {"-2147483649\n", 0},
       {"20", 0},
       {"  ", 0},
       {"", 0},
@@ -449,7 +468,7 @@ TEST(QuickInteger, TakesOnlyShortPlainAnswersEndedInTheBuffer) {
   };
   for (const QuickCase& c : cases) {
     SCOPED_TRACE(c.input);
-    QuickParse<std::int32_t> quick = quickInteger(c.input);
+    QuickParse<std::int32_t> quick = quickInteger(QuickInput(c.input).view());
     EXPECT_EQ(quick.length, c.length);
     if (quick.length == 0) continue;
     IntegerParse general = parseInteger(answerIn(c.input, quick.length));

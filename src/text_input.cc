@@ -52,9 +52,11 @@ bool TextInput::refill() {
         std::memchr(buffer_, '\r', static_cast<std::size_t>(end - buffer_)));
     if (cr != nullptr) end = std::remove(cr, end, '\r');
     size_ = static_cast<std::size_t>(end - buffer_);
+    buffer_[size_] = '\0';
     // A read of only carriage returns, or of carriage returns before a byte
     // 26, leaves nothing: read again.
     if (size_ > 0) return true;
   }
+  buffer_[0] = '\0';
   return false;
 }

@@ -58,7 +58,14 @@ class TextInput {
     if (c != kEnd) ++pos_;
     return c;
   }
+  // The bytes after what is buffered that can be read too: first a zero
+  // byte, which a scan for the characters of an answer can stop at without
+  // asking for their end, then bytes of no meaning, so that eight bytes can
+  // be looked at together from any place up to there.
+  static constexpr std::size_t kReadAhead = 16;
+
   // What is buffered, after reading more if nothing is; empty at the end.
+  // Both views are followed in storage by kReadAhead bytes that can be read.
   std::string_view buffered() {
     if (pos_ == size_ && !refill()) return {};
     return std::string_view(buffer_ + pos_, size_ - pos_);
@@ -98,7 +105,7 @@ class TextInput {
   int error_ = 0;
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
-  char buffer_[kReadSize];
+  char buffer_[kReadSize + kReadAhead] = {};
 };
 
 #endif  // STUDREC_TEXT_INPUT_H_

@@ -20,8 +20,8 @@
 #include "generated_answers.h"
 #include "number_parse.h"
 #include "on_all_cores.h"
-#include "quick_answers.h"
 #include "reference.h"
+#include "support/quick_input.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 // early reads a shorter answer, at a character where the general scan stops
 // too.)
 FloatParse quickRead(const std::string& answer, bool& taken) {
-  QuickParse<float> quick = quickNumber(answer + "\n");
+  QuickParse<float> quick = quickNumber(QuickInput(answer + "\n").view());
   taken = quick.length != 0 && quick.length == answer.size();
   return {quick.value, NumberError::none};
 }
@@ -183,6 +183,30 @@ std::uint64_t sweep(const std::vector<Block>& all, const Check& check) {
   return checked.load();
 }
 
+// How much of `text` the answer readers' scan takes as the characters of a
+// number, with no white space before it: a sign, digits, a point and
+// digits, and "e" or "E" with a sign and digits, each part where it is.
+std::size_t scannedLength(std::string_view text, bool integer) {
+  std::size_t i = 0;
+  auto takeIf = [&](char a, char b) {
+    bool taken = i < text.size() && (text[i] == a || text[i] == b);
+    i += taken;
+    return taken;
+  };
+  auto takeDigits = [&] {
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  };
+  takeIf('+', '-');
+  takeDigits();
+  if (integer) return i;
+  if (takeIf('.', '.')) takeDigits();
+  if (takeIf('e', 'E')) {
+    takeIf('+', '-');
+    takeDigits();
+  }
+  return i;
+}
+
 bool checkTyped() {
   Differences differing;
   auto start = std::chrono::steady_clock::now();
@@ -190,11 +214,17 @@ bool checkTyped() {
     bool taken = false;
     FloatParse fast = quickRead(a, taken);
     FloatParse general = parseNumber(a);
-    // The quick read must not stop where the general scan goes on, nor
-    // take an answer that reaches the end of the buffer.
-    bool leaves = quickNumber(a).length == 0;
+    // The quick read must not take an answer that reaches the end of the
+    // buffer, and where the answer goes on, it stops where the scan does.
+    bool leaves = quickNumber(QuickInput(a).view()).length == 0;
     for (const char* more : {"0\n", ".\n", "e\n", "E1\n"}) {
-      leaves = leaves && quickNumber(a + more).length != a.size();
+      const std::string text = a + more;
+      const QuickParse<float> longer = quickNumber(QuickInput(text).view());
+      const std::size_t scanned = scannedLength(text, false);
+      leaves = leaves && (longer.length == 0 ||
+                          (longer.length == scanned &&
+                           same({longer.value, NumberError::none},
+                                parseNumber(text.substr(0, scanned)))));
     }
     bool takes = general.error == NumberError::none;
     if (taken != takes || (taken && !same(fast, general)) || !leaves) {
@@ -203,10 +233,15 @@ bool checkTyped() {
     }
   });
   std::uint64_t integers = sweep(blocks(9, false), [&](const std::string& a) {
-    QuickParse<std::int32_t> fast = quickInteger(a + "\n");
+    QuickParse<std::int32_t> fast = quickInteger(QuickInput(a + "\n").view());
     IntegerParse general = parseInteger(a);
-    bool leaves = quickInteger(a).length == 0 &&
-                  quickInteger(a + "0\n").length != a.size();
+    const QuickParse<std::int32_t> longer =
+        quickInteger(QuickInput(a + "0\n").view());
+    const IntegerParse longerGeneral = parseInteger(a + "0");
+    bool leaves = quickInteger(QuickInput(a).view()).length == 0 &&
+                  (longer.length == 0 ? longerGeneral.error != NumberError::none
+                                      : longer.length == a.size() + 1 &&
+                                            longer.value == longerGeneral.value);
     if (fast.length != a.size() || general.error != NumberError::none ||
         fast.value != general.value || !leaves) {
       differing.report(a, "quickly " + std::to_string(fast.value),

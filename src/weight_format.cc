@@ -8,18 +8,11 @@
 #include <iterator>
 #include <limits>
 
+namespace weight_format {
+
 namespace {
 
-// The bit fields read below are those of an IEEE 754 single-precision float.
-static_assert(std::numeric_limits<float>::is_iec559);
-
 constexpr int kKeptDigits = 20;
-
-// "00" to "99", for two digits at a time.
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536"
-    "37383940414243444546474849505152535455565758596061626364656667686970717273"
-    "7475767778798081828384858687888990919293949596979899";
 
 // Writes the digits of `value` at `out`, which has room for them up to
 // `end`.
@@ -28,14 +21,6 @@ char* writeDecimal(char* out, char* end, Unsigned value) {
   const std::to_chars_result text = std::to_chars(out, end, value);
   assert(text.ec == std::errc());
   return text.ptr;
-}
-
-// Writes `value`, below 100, as two digits.
-char* writePair(char* out, std::size_t value) {
-  assert(value < 100);
-  out[0] = kPairs[2 * value];
-  out[1] = kPairs[2 * value + 1];
-  return out + 2;
 }
 
 // Writes the digits of `value` backwards, ending just before `end`.
@@ -117,51 +102,32 @@ char* writeBackwards(char* end, std::uint64_t value) {
 
 }  // namespace
 
-char* writeWeight(float weight, char* out) {
-  std::uint32_t bits = std::bit_cast<std::uint32_t>(weight);
-  bool negative = (bits >> 31) != 0;
-  std::uint32_t field = (bits >> 23) & 0xffu;
-  std::uint32_t fraction = bits & 0x7fffffu;
+// No integer part has more than 39 digits.
+char* writeDigits(char* out, std::uint32_t value) {
+  return writeDecimal(out, out + 39, value);
+}
+
+char* writeWhole(char* out, std::uint32_t bits) {
+  const bool negative = (bits >> 31) != 0;
+  const std::uint32_t field = (bits >> 23) & 0xffu;
+  const std::uint32_t fraction = bits & 0x7fffffu;
+  assert(field >= 150);
   if (field == 0xffu) {
     const char* text = fraction == 0 ? (negative ? "-INF" : "+INF")
                                      : (negative ? "-NAN" : "+NAN");
     return std::copy_n(text, 4, out);
   }
-  std::uint32_t m = field == 0 ? fraction : fraction | 0x800000u;
-  int e = field == 0 ? -149 : static_cast<int>(field) - 150;
-
+  const std::uint32_t m = fraction | 0x800000u;
+  const int e = static_cast<int>(field) - 150;
   if (negative) *out++ = '-';
-  // The bound for to_chars: no integer part has more than 39 digits.
-  char* const end = out + (kMaxWeightText - 4);
-  std::uint32_t cents = 0;
-  if (e < 0) {
-    // Hundredths: m * 100 < 2^31, so from 2^-32 down every value is less
-    // than half a hundredth.
-    assert(m < (std::uint32_t{1} << 24));
-    std::uint32_t scaled = m * 100;
-    int k = -e;
-    if (k < 32) {
-      // Rounded half to even: a rest below half of 2^k cannot carry into
-      // the quotient, a rest above it does, and a rest of exactly half
-      // does when the quotient's last bit is 1. No overflow: below 2^31
-      // plus 2^30.
-      std::uint32_t halfLess = (std::uint32_t{1} << (k - 1)) - 1;
-      cents = (scaled + halfLess + ((scaled >> k) & 1)) >> k;
-    }
-    std::uint32_t whole = cents / 100;
-    if (whole < 10) {
-      *out++ = static_cast<char>('0' + whole);
-    } else if (whole < 100) {
-      out = writePair(out, whole);
-    } else {
-      out = writeDecimal(out, end, whole);
-    }
-  } else if (e <= 40) {
+  if (e <= 40) {
     // Below 2^64, so at most 20 digits: exact under both rules.
-    out = writeDecimal(out, end, std::uint64_t{m} << e);
+    out = writeDecimal(out, out + 39, std::uint64_t{m} << e);
   } else {
     out += writeHuge(out, m, e);
   }
   *out++ = '.';
-  return writePair(out, cents % 100);
+  return writePair(out, 0);
 }
+
+}  // namespace weight_format

@@ -102,8 +102,7 @@ std::string upperCasedText(std::string text) {
 void checkCopyUpperCased(const std::string& text) {
   const std::string want = upperCasedText(text);
   std::string inPlace = text;
-  char_classes::copyUpperCased(inPlace.data(), inPlace.size(),
-                               inPlace.data());
+  char_classes::copyUpperCased(inPlace.data(), inPlace.size(), inPlace.data());
   EXPECT_EQ(inPlace, want) << testing::PrintToString(text);
   std::vector<char> apart(text.size());
   char_classes::copyUpperCased(text.data(), text.size(), apart.data());

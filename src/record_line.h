@@ -58,7 +58,8 @@ inline char* layOutTail(char sex, float weight, std::int32_t age, char* out) {
   *out++ = sex;
   out = writeField(out, kWeightWidth,
                    [weight](char* at) { return writeWeight(weight, at); });
-  out = writeField(out, kAgeWidth, [age](char* at) { return writeAge(age, at); });
+  out =
+      writeField(out, kAgeWidth, [age](char* at) { return writeAge(age, at); });
   // Each writer keeps to its longest text.
   assert(static_cast<std::size_t>(out - start) <= kMaxTail);
   return out;

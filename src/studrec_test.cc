@@ -190,8 +190,8 @@ TEST(ReadFromConsole, AnswersBecomeTheRecordsLine) {
 TEST(ReadFromConsole, UpperCasesNamesAsUpperCaseDoes) {
   for (const std::string& name : namesAcrossWords()) {
     Written w = readAndWrite(name + "\nm\n70\n20\n");
-    ASSERT_EQ(w.fileWrites, std::vector<std::string>{storedLine(
-                                name, 'm', "70.00", 20)})
+    ASSERT_EQ(w.fileWrites,
+              std::vector<std::string>{storedLine(name, 'm', "70.00", 20)})
         << testing::PrintToString(name);
   }
 }

@@ -69,17 +69,18 @@ constexpr Word upperCasedWord(Word word) {
 // upperCased() does each; every other byte is copied as it is.
 inline void copyUpperCased(const char* from, std::size_t size, char* to) {
   std::size_t i = 0;
-  // Eight bytes at a time, the last eight overlapping those before them:
-  // read again and upper-cased again, they come out as they were. From a
-  // word with a zero byte on, one at a time.
+  // Eight bytes at a time: the first eight, those between, and the last
+  // eight, overlapping those before them: read again and upper-cased again,
+  // they come out as they were. From a word with a zero byte on, one at a
+  // time.
   if (size >= sizeof(Word)) {
-    const std::size_t last = size - sizeof(Word);
-    for (;; i += sizeof(Word)) {
-      if (i > last) i = last;
+    for (;;) {
       const Word word = loadWord(from + i);
       if (anyZero(word)) break;
       storeWord(to + i, upperCasedWord(word));
-      if (i == last) return;
+      if (i == size - sizeof(Word)) return;
+      i += sizeof(Word);
+      if (i > size - sizeof(Word)) i = size - sizeof(Word);
     }
   }
   for (; i < size && from[i] != '\0'; ++i) to[i] = upperCased(from[i]);

@@ -92,12 +92,7 @@ class LineBuilder {
 void Console::say(std::string_view text) { out_.write(text); }
 
 bool Console::readAnyLine(std::string_view what, std::string& target) {
-  // With nothing held, the line starts in the next read, and mostly ends
-  // there too.
-  if (in_.held().empty()) {
-    if (in_.buffered().empty()) return noteCannotRead(what);
-    if (readHeldLine(target)) return true;
-  }
+  if (in_.buffered().empty()) return noteCannotRead(what);
   try {
     LineBuilder line;
     for (std::string_view chunk = in_.buffered(); !chunk.empty();
@@ -121,15 +116,8 @@ bool Console::readAnyLine(std::string_view what, std::string& target) {
 
 template <typename Parsed, typename Value>
 bool Console::readScanned(std::string_view what, Token kind,
-                          Parsed (*parse)(std::string_view),
-                          QuickParse<Value> (*quick)(std::string_view),
-                          Value& target) {
-  // With nothing held, the answer starts in the next read, and mostly ends
-  // there too.
-  if (in_.held().empty()) {
-    if (in_.buffered().empty()) return noteCannotRead(what);
-    if (readQuick(quick, target)) return true;
-  }
+                          Parsed (*parse)(std::string_view), Value& target) {
+  if (in_.buffered().empty()) return noteCannotRead(what);
   TokenSpace space;
   SpaceAfterSign skipped;
   std::string_view token = scan(kind, space, skipped);
@@ -148,13 +136,11 @@ bool Console::readScanned(std::string_view what, Token kind,
 }
 
 // The two instances the inline readers call.
-template bool Console::readScanned(
-    std::string_view, Token, IntegerParse (*)(std::string_view),
-    QuickParse<std::int32_t> (*)(std::string_view), std::int32_t&);
 template bool Console::readScanned(std::string_view, Token,
-                                   FloatParse (*)(std::string_view),
-                                   QuickParse<float> (*)(std::string_view),
-                                   float&);
+                                   IntegerParse (*)(std::string_view),
+                                   std::int32_t&);
+template bool Console::readScanned(std::string_view, Token,
+                                   FloatParse (*)(std::string_view), float&);
 
 std::string_view Console::scan(Token kind, TokenSpace& space,
                                SpaceAfterSign& skipped) {

@@ -44,7 +44,8 @@ class Console {
   // Line answer, upper-cased: everything up to the next line feed, which is
   // dropped, stored with a to z upper-cased up to its first zero byte.
   bool readUpperCasedLine(std::string_view what, std::string& target) {
-    return readHeldLine(target) || readAnyLine(what, target);
+    return readHeldLine(target) || (readOn() && readHeldLine(target)) ||
+           readAnyLine(what, target);
   }
   // Character answer: the next character, white space and line feeds too.
   bool readChar(std::string_view what, char& target) {
@@ -59,14 +60,13 @@ class Console {
   // decimal digits up to the first character that is not one.
   bool readInteger(std::string_view what, std::int32_t& target) {
     return readQuick(quickInteger, target) ||
-           readScanned(what, Token::integer, parseInteger, quickInteger,
-                       target);
+           readScanned(what, Token::integer, parseInteger, target);
   }
   // Number answer: as an integer answer, then an optional "." and fraction
   // digits and an optional exponent ("e", optional sign, digits).
   bool readNumber(std::string_view what, float& target) {
     return readQuick(quickNumber, target) ||
-           readScanned(what, Token::number, parseNumber, quickNumber, target);
+           readScanned(what, Token::number, parseNumber, target);
   }
   // Reads one character and throws it away. Meeting the end of input here
   // ends the input, but no answer failed.
@@ -91,6 +91,12 @@ class Console {
 
   // Fails the read that found the reading ended; false.
   bool noteCannotRead(std::string_view what);
+  // Reads more after an answer that what is held cut, keeping it, so that
+  // it may lie whole in the buffer; false when it cannot be kept or the
+  // input has ended.
+  bool readOn() {
+    return in_.held().size() <= TextInput::kKept && in_.readMore();
+  }
 
   // A line that ends within what is buffered, into a target that holds it
   // without growing (so nothing can fail); false leaves the line unread.
@@ -113,17 +119,19 @@ class Console {
   template <typename Value>
   bool readQuick(QuickParse<Value> (*quick)(std::string_view), Value& target) {
     QuickParse<Value> read = quick(in_.held());
-    if (read.length == 0) return false;
+    if (read.length == 0) [[unlikely]] {
+      if (!read.goesOn || !readOn()) return false;
+      read = quick(in_.held());
+      if (read.length == 0) return false;
+    }
     target = read.value;
     in_.consume(read.length);
     return true;
   }
-  // The general path: the answer scanned, then parsed; or read by `quick`
-  // where it lies whole in the next read.
+  // The general path: the answer scanned, then parsed.
   template <typename Parsed, typename Value>
   bool readScanned(std::string_view what, Token kind,
-                   Parsed (*parse)(std::string_view),
-                   QuickParse<Value> (*quick)(std::string_view), Value& target);
+                   Parsed (*parse)(std::string_view), Value& target);
   // Takes the characters that can belong to the answer, white space aside,
   // into `space`.
   std::string_view scan(Token kind, TokenSpace& space, SpaceAfterSign& skipped);

@@ -311,20 +311,32 @@ FloatParse parseNumber(std::string_view text) {
 
 namespace quick_parse {
 
+namespace {
+
+// What the quick reads give for an answer that reached the end of the input.
+template <typename Value>
+QuickParse<Value> goesOn() {
+  return {Value{}, 0, true};
+}
+
+}  // namespace
+
 QuickParse<std::int32_t> otherInteger(std::string_view input,
                                       const char* token) {
+  const char* const inputEnd = input.data() + input.size();
   const char* const first = token + (*token == '-' || *token == '+');
   std::uint32_t ignored = 0;
   const char* const end = takeDigits(first, ignored);
-  const auto length = static_cast<std::size_t>(end - input.data());
-  if (end == first || length >= input.size()) return {};
+  if (end >= inputEnd) return goesOn<std::int32_t>();
+  if (end == first) return {};
   const IntegerParse parsed =
       parseInteger({token, static_cast<std::size_t>(end - token)});
   if (parsed.error != NumberError::none) return {};
-  return {parsed.value, length};
+  return {parsed.value, static_cast<std::size_t>(end - input.data())};
 }
 
 QuickParse<float> otherNumber(std::string_view input, const char* token) {
+  const char* const inputEnd = input.data() + input.size();
   const bool negative = *token == '-';
   const char* const first = token + (*token == '-' || *token == '+');
   std::uint64_t digits = 0;
@@ -337,6 +349,7 @@ QuickParse<float> otherNumber(std::string_view input, const char* token) {
     fraction = end - fractionStart;
     count += fraction;
   }
+  if (end >= inputEnd) return goesOn<float>();
   if (count == 0) return {};
   std::uint64_t exponent = 0;
   bool exponentNegative = false;
@@ -347,11 +360,11 @@ QuickParse<float> otherNumber(std::string_view input, const char* token) {
     if (*at == '-' || *at == '+') ++at;
     end = takeDigits(at, exponent);
     exponentDigits = end - at;
+    if (end >= inputEnd) return goesOn<float>();
     // "5e" is no number: the readers say so.
     if (exponentDigits == 0) return {};
   }
   const auto length = static_cast<std::size_t>(end - input.data());
-  if (length >= input.size()) return {};
   // Below 2^24 the digits are an exact float, and so is each power of ten
   // up to 10^10: one correctly rounded product or quotient is the float
   // nearest to the answer, ties to even.

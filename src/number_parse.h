@@ -46,7 +46,9 @@ inline constexpr int kMaxDigits = 5132;
 // parseNumber reads; it reads it as they do, and stops where the readers'
 // scan stops. `length` is then how much of `input` the answer took, white
 // space included; 0 leaves the answer to the readers, which also tell why
-// one cannot be read. The byte after `input` in storage must be one that
+// one cannot be read, and `goesOn` then says that what was read of it
+// reached the end of `input`, so that the next read may finish it. The
+// byte after `input` in storage must be one that
 // ends a number, as the zero byte after a buffered input or a string does:
 // the scans stop there without asking for the end. The storage must go on
 // for kQuickReadAhead bytes past `input`, as TextInput's does, for a look at
@@ -57,6 +59,7 @@ template <typename Value>
 struct QuickParse {
   Value value;
   std::size_t length;
+  bool goesOn = false;
 };
 
 namespace quick_parse {

@@ -393,35 +393,58 @@ std::string answerIn(std::string_view input, std::size_t length) {
 // the next read.
 TEST(QuickNumber, TakesAnswersThatEndInTheBuffer) {
   const QuickCase cases[] = {
-      {"61.5\n", 4},       {"72\n", 2},
-      {"-0.25\n", 5},      {"+7 x", 2},
-      {"-12.34\n", 6},     {"+12.34\n", 6},
-      {".5\n", 2},         {"5.\n", 2},
-      {"-0\n", 2},         {" \t\n\v\f\r8\n", 7},
-      {"1234567\n", 7},    {"1.234567\n", 8},
-      {"0000001\n", 7},    {"5x", 1},
-      {"5-", 1},           {"9999999\n", 7},
-      {"12345678\n", 8},   {"0.0000001\n", 9},
-      {"5e1\n", 3},        {"5E1\n", 3},
-      {"6.15e1\n", 6},     {"7.25e+1\n", 7},
-      {"-2.5E-3\n", 7},    {"1e10\n", 4},
-      {"5.5.5\n", 3},      {"5..\n", 2},
-      {"1x.55\n", 1},      {" 12.x5\n", 4},
+      {"61.5\n", 4},
+      {"72\n", 2},
+      {"-0.25\n", 5},
+      {"+7 x", 2},
+      {"-12.34\n", 6},
+      {"+12.34\n", 6},
+      {".5\n", 2},
+      {"5.\n", 2},
+      {"-0\n", 2},
+      {" \t\n\v\f\r8\n", 7},
+      {"1234567\n", 7},
+      {"1.234567\n", 8},
+      {"0000001\n", 7},
+      {"5x", 1},
+      {"5-", 1},
+      {"9999999\n", 7},
+      {"12345678\n", 8},
+      {"0.0000001\n", 9},
+      {"5e1\n", 3},
+      {"5E1\n", 3},
+      {"6.15e1\n", 6},
+      {"7.25e+1\n", 7},
+      {"-2.5E-3\n", 7},
+      {"1e10\n", 4},
+      {"5.5.5\n", 3},
+      {"5..\n", 2},
+      {"1x.55\n", 1},
+      {" 12.x5\n", 4},
       {"1e5x\n", 3},
       // Beyond the exact product or quotient: the general parse.
-      {"16777217\n", 8},   {"1e11\n", 4},
-      {"1e-11\n", 5},      {"123456789012345678901234567890\n", 30},
+      {"16777217\n", 8},
+      {"1e11\n", 4},
+      {"1e-11\n", 5},
+      {"123456789012345678901234567890\n", 30},
       {"1e99999999999\n", 13},
       {"3.4028235e38\n", 12},
       // Left to the readers: no number, white space after the sign, or the
       // end of the input.
-      {"61.5", 0},         {"  ", 0},
-      {"", 0},             {"- 5\n", 0},
-      {"+-5\n", 0},        {".\n", 0},
-      {"-\n", 0},          {"5e\n", 0},
-      {"5e+\n", 0},        {"x\n", 0},
-      {"\b5\n", 0},        {"\0165\n", 0},
-      {"a1.23\n", 0},      {"5e1", 0},
+      {"61.5", 0},
+      {"  ", 0},
+      {"", 0},
+      {"- 5\n", 0},
+      {"+-5\n", 0},
+      {".\n", 0},
+      {"-\n", 0},
+      {"5e\n", 0},
+      {"5e+\n", 0},
+      {"x\n", 0},
+      {"\b5\n", 0},
+      {"\0165\n", 0},
+      {"a1.23\n", 0},
+      {"5e1", 0},
   };
   for (const QuickCase& c : cases) {
     SCOPED_TRACE(c.input);
@@ -432,6 +455,26 @@ TEST(QuickNumber, TakesAnswersThatEndInTheBuffer) {
     EXPECT_EQ(general.error, NumberError::none);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(quick.value),
               std::bit_cast<std::uint32_t>(general.value));
+  }
+}
+
+// An answer that the input's end cuts may go on in the next read; one that
+// is no number, or has white space after its sign, may not.
+TEST(QuickReads, SayWhetherTheAnswerMayGoOn) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", true},       {"  \n ", true}, {"-", true},      {"+ ", false},
+      {"61", true},     {"61.", true},   {"61.5", true},   {"5e", true},
+      {"5e-", true},    {"5e1", true},   {"5e\n", false},  {"x", false},
+      {"- 5\n", false}, {".\n", false},  {"61.5\n", false}};
+  for (const auto& [input, goesOn] : cases) {
+    SCOPED_TRACE(input);
+    const QuickParse<float> number = quickNumber(QuickInput(input).view());
+    EXPECT_EQ(number.goesOn, goesOn);
+    const std::string_view text(input);
+    if (text.find_first_of(".e") != std::string_view::npos) continue;
+    const QuickParse<std::int32_t> integer =
+        quickInteger(QuickInput(input).view());
+    EXPECT_EQ(integer.goesOn, goesOn);
   }
 }
 

@@ -12,9 +12,14 @@ namespace {
 constexpr char kCtrlZ = 26;
 }  // namespace
 
-bool TextInput::refill() {
-  assert(pos_ == size_);
-  pos_ = size_ = 0;
+bool TextInput::readMore() {
+  const std::size_t kept = size_ - pos_;
+  assert(kept <= kKept);
+  if (ended_) return false;
+  std::memmove(buffer_ + kKept - kept, buffer_ + pos_, kept);
+  pos_ = kKept - kept;
+  size_ = kKept;
+  char* const start = buffer_ + kKept;
   while (!ended_) {
     // A line typed at an echoing terminal before the prompt went out shows
     // before the prompt, not after it.
@@ -25,7 +30,7 @@ bool TextInput::refill() {
       ended_ = true;
       break;
     }
-    sys::Transfer read = sys::read(handle_, buffer_, kReadSize);
+    sys::Transfer read = sys::read(handle_, start, kReadSize);
     if (read.error == EINTR) continue;
     // An input that a parent left non-blocking has nothing yet: it is
     // waited for as any other, the prompt already shown.
@@ -38,25 +43,25 @@ bool TextInput::refill() {
     // At a terminal the typed line is on the screen, with the line end
     // that the Enter key echoed, unless a prompt went out after it.
     if (echoed_ && n > 0 && !(typedAhead && tie_->written() != shown)) {
-      tie_->noteShown(buffer_[n - 1]);
+      tie_->noteShown(start[n - 1]);
     }
-    if (n == 0 || buffer_[0] == kCtrlZ) {
+    if (n == 0 || start[0] == kCtrlZ) {
       ended_ = true;
       break;
     }
-    auto* end = static_cast<char*>(std::memchr(buffer_, kCtrlZ, read.size));
-    if (end == nullptr) end = buffer_ + n;
+    auto* end = static_cast<char*>(std::memchr(start, kCtrlZ, read.size));
+    if (end == nullptr) end = start + n;
     // Most reads hold no carriage return; memchr tells so at a fraction of
     // the cost of moving every byte.
     char* cr = static_cast<char*>(
-        std::memchr(buffer_, '\r', static_cast<std::size_t>(end - buffer_)));
+        std::memchr(start, '\r', static_cast<std::size_t>(end - start)));
     if (cr != nullptr) end = std::remove(cr, end, '\r');
     size_ = static_cast<std::size_t>(end - buffer_);
     buffer_[size_] = '\0';
     // A read of only carriage returns, or of carriage returns before a byte
-    // 26, leaves nothing: read again.
-    if (size_ > 0) return true;
+    // 26, brings nothing: read again.
+    if (size_ > kKept) return true;
   }
-  buffer_[0] = '\0';
+  buffer_[size_] = '\0';
   return false;
 }

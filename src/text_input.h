@@ -7,7 +7,9 @@
 // another program left non-blocking is waited for, as any other is. Just
 // before the stream asks the system for more it flushes the tied output, so
 // that a prompt is on the screen while the person types, and then tells its
-// BeforeRead.
+// BeforeRead. A reader may ask for more before it has taken all that is
+// buffered (readMore()), so that an answer that a read cut goes on from
+// where it lies.
 #ifndef STUDREC_TEXT_INPUT_H_
 #define STUDREC_TEXT_INPUT_H_
 
@@ -22,6 +24,8 @@ class TextOutput;
 class TextInput {
  public:
   static constexpr std::size_t kReadSize = 512;
+  // The most that readMore() keeps in front of what it reads.
+  static constexpr std::size_t kKept = 64;
   static constexpr int kEnd = -1;
 
   // What must happen before each read from the system, once the prompt is
@@ -50,8 +54,9 @@ class TextInput {
 
   // The next character as an unsigned char, or kEnd.
   int peek() {
-    return pos_ < size_ || refill() ? static_cast<unsigned char>(buffer_[pos_])
-                                    : kEnd;
+    return pos_ < size_ || readMore()
+               ? static_cast<unsigned char>(buffer_[pos_])
+               : kEnd;
   }
   int get() {
     int c = peek();
@@ -67,7 +72,7 @@ class TextInput {
   // What is buffered, after reading more if nothing is; empty at the end.
   // Both views are followed in storage by kReadAhead bytes that can be read.
   std::string_view buffered() {
-    if (pos_ == size_ && !refill()) return {};
+    if (pos_ == size_ && !readMore()) return {};
     return std::string_view(buffer_ + pos_, size_ - pos_);
   }
   // What is buffered, without reading more.
@@ -79,6 +84,10 @@ class TextInput {
     assert(n <= size_ - pos_);
     pos_ += n;
   }
+  // Reads more from the system, keeping what is held, at most kKept bytes,
+  // in front of it. False, with what was held still there, when the input
+  // has ended or ends now.
+  bool readMore();
 
   // Ends the input where it stands: what is buffered is dropped, and the
   // system is not asked again.
@@ -94,18 +103,17 @@ class TextInput {
   int error() const { return error_; }
 
  private:
-  // Reads more into the buffer, once everything in it has been taken.
-  bool refill();
-
   sys::Handle handle_;
   TextOutput* tie_;
   BeforeRead* beforeRead_ = nullptr;
   bool echoed_ = false;
   bool ended_ = false;
   int error_ = 0;
-  std::size_t pos_ = 0;
-  std::size_t size_ = 0;
-  char buffer_[kReadSize + kReadAhead] = {};
+  // What is buffered lies from pos_ to size_; each read goes in at kKept,
+  // behind what readMore() kept.
+  std::size_t pos_ = kKept;
+  std::size_t size_ = kKept;
+  char buffer_[kKept + kReadSize + kReadAhead] = {};
 };
 
 #endif  // STUDREC_TEXT_INPUT_H_

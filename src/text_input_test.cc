@@ -102,4 +102,28 @@ TEST(TextInput, BufferedAndConsumeWalkTheSameText) {
   EXPECT_TRUE(in.ended());
 }
 
+// An answer that a read cut stays in front of what the next read brings,
+// which is translated as any read is, 512 bytes at most; at the end of the
+// input what was kept is still there.
+TEST(TextInput, ReadsMoreBehindWhatItKeeps) {
+  PacketPipe pipe;
+  PacketPipe::script(
+      pipe, {"ab", "12", std::string(512, 'x'), "3\r\n4", "\x1a", "z"});
+  TextInput in(pipe.readEnd());
+  EXPECT_EQ(in.get(), 'a');
+  EXPECT_EQ(in.get(), 'b');
+  EXPECT_EQ(in.buffered(), "12");
+  in.consume(1);
+  ASSERT_TRUE(in.readMore());
+  EXPECT_EQ(in.held(), "2" + std::string(512, 'x'));
+  in.consume(in.held().size() - 1);
+  ASSERT_TRUE(in.readMore());
+  EXPECT_EQ(in.held(), "x3\n4");
+  EXPECT_FALSE(in.readMore());
+  EXPECT_TRUE(in.ended());
+  EXPECT_EQ(in.held(), "x3\n4");
+  EXPECT_FALSE(in.readMore());
+  EXPECT_EQ(drain(in), "x3\n4");
+}
+
 }  // namespace

@@ -141,30 +141,36 @@ QuickParse<float> otherNumber(std::string_view input, const char* token);
   const char* token = nullptr;
   bool negative = false;
   const char* const first = skipSpaceAndSign(input.data(), token, negative);
-  // "dd.dd", the common form, read straight through; the scan below reads
-  // it the same. Each test stops at the zero byte after the input.
+  std::uint32_t digits = 0;
+  std::ptrdiff_t count = 0;
+  std::ptrdiff_t fraction = 0;
+  const char* end = first;
+  // "dd.dd", the common form, is taken at once, and any digits after it
+  // one at a time; any other start as the scan goes. Each test stops at the
+  // zero byte after the input.
   if (char_classes::isDigit(first[0]) && char_classes::isDigit(first[1]) &&
       first[2] == '.' && char_classes::isDigit(first[3]) &&
-      char_classes::isDigit(first[4]) && !char_classes::isDigit(first[5]) &&
-      first[5] != '.' && first[5] != 'e' && first[5] != 'E') {
+      char_classes::isDigit(first[4])) {
+    digits = digitValue(first[0]) * 1000 + digitValue(first[1]) * 100 +
+             digitValue(first[3]) * 10 + digitValue(first[4]);
     const auto length = static_cast<std::size_t>(first + 5 - input.data());
-    if (length < input.size()) {
-      const std::uint32_t hundredths =
-          digitValue(first[0]) * 1000 + digitValue(first[1]) * 100 +
-          digitValue(first[3]) * 10 + digitValue(first[4]);
-      const float magnitude = static_cast<float>(hundredths) / kPow10[2];
+    if (!char_classes::isDigit(first[5]) && first[5] != 'e' &&
+        first[5] != 'E' && length < input.size()) {
+      const float magnitude = static_cast<float>(digits) / kPow10[2];
       return {negative ? -magnitude : magnitude, length};
     }
-  }
-  std::uint32_t digits = 0;
-  const char* end = takeDigits(first, digits);
-  std::ptrdiff_t count = end - first;
-  std::ptrdiff_t fraction = 0;
-  if (*end == '.') {
-    const char* const fractionStart = end + 1;
-    end = takeDigits(fractionStart, digits);
-    fraction = end - fractionStart;
-    count += fraction;
+    end = takeDigits(first + 5, digits);
+    fraction = end - (first + 3);
+    count = 2 + fraction;
+  } else {
+    end = takeDigits(first, digits);
+    count = end - first;
+    if (*end == '.') {
+      const char* const fractionStart = end + 1;
+      end = takeDigits(fractionStart, digits);
+      fraction = end - fractionStart;
+      count += fraction;
+    }
   }
   const auto length = static_cast<std::size_t>(end - input.data());
   if (count == 0 || count > 7 || *end == 'e' || *end == 'E' ||

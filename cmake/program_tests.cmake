@@ -109,6 +109,7 @@ function(studrec_program_tests)
     Program.ReportsASyncThatFailsAfterAnAnswerThatFailed
     Program.AWriteThatTakesNothingFails
     Program.CopesWithFileCallsThatFail
+    Program.SaysAFailedOpenOnlyWhereStandardErrorIsNotStoreDat
     Program.ANameThatCannotBeCheckedIsNotTakenAsRemoved
     Program.ResumesALineThatAWriteEndedOneByteIntoAPiece
     Program.ReportsFilesItCannotWrite

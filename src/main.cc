@@ -70,9 +70,14 @@ int main() {
   Console console(input, screen);
   StoreFile store(kFileName);
   if (!store.openFailure().empty()) {
-    report(
-        screen, sharedTerminal,
-        std::string("cannot open ") + kFileName + ": " + store.openFailure());
+    // Into a standard error that is store.dat, the message would change
+    // the file that a failed open leaves as it was: the status alone says
+    // that the run failed.
+    if (!store.isStandardError()) {
+      report(
+          screen, sharedTerminal,
+          std::string("cannot open ") + kFileName + ": " + store.openFailure());
+    }
     return 1;
   }
   // On a screen, a line of store.dat follows the prompts that asked for it.

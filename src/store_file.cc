@@ -17,12 +17,23 @@ const StandardStream kStandardStreams[] = {
     {sys::standardError, "error"},
 };
 
+// Whether standard error is the file at `path`, open as `opened` where it
+// could be opened, so that a message would be written into it. A device
+// holds nothing that a message could change.
+bool standardErrorIs(const char* path, sys::Handle opened) {
+  const sys::Handle error = sys::standardError();
+  if (sys::kindOf(error) == sys::Kind::device) return false;
+  return opened == sys::kNoHandle ? sys::sameFile(path, error)
+                                  : sys::sameFile(opened, error);
+}
+
 }  // namespace
 
 StoreFile::Opening StoreFile::open(const char* path) {
   sys::Opened opened = sys::openForWriting(path);
   if (opened.error != 0) {
-    return {sys::kNoHandle, false, false, sys::errorText(opened.error)};
+    return {sys::kNoHandle, false, false, standardErrorIs(path, sys::kNoHandle),
+            sys::errorText(opened.error)};
   }
   const bool regular = opened.kind == sys::Kind::regular;
   std::string failure;
@@ -46,12 +57,13 @@ StoreFile::Opening StoreFile::open(const char* path) {
     }
   }
   if (!failure.empty()) {
+    const bool isError = standardErrorIs(path, opened.handle);
     sys::close(opened.handle);
-    return {sys::kNoHandle, false, false, failure};
+    return {sys::kNoHandle, false, false, isError, failure};
   }
   return {opened.handle, regular,
           opened.kind == sys::Kind::device && sys::isTerminal(opened.handle),
-          ""};
+          false, ""};
 }
 
 StoreFile::StoreFile(const char* path) : StoreFile(path, open(path)) {}
@@ -61,9 +73,12 @@ StoreFile::StoreFile(const char* path, Opening opening)
       handle_(opening.handle),
       regular_(opening.regular),
       terminal_(opening.terminal),
+      isStandardError_(opening.isStandardError),
       openFailure_(std::move(opening.failure)),
       lines_(handle_, this) {
   assert((handle_ == sys::kNoHandle) == !openFailure_.empty());
+  // A file that is standard error too is refused.
+  assert(!isStandardError_ || handle_ == sys::kNoHandle);
 }
 
 StoreFile::~StoreFile() { close(); }

@@ -34,6 +34,9 @@ class StoreFile final : public TextInput::BeforeRead,
   // run", "it is also the standard output" (or input, or error), or the
   // system's reason.
   const std::string& openFailure() const { return openFailure_; }
+  // Whether the file that could not be opened is also the program's
+  // standard error (a device aside), where a message would change it.
+  bool isStandardError() const { return isStandardError_; }
   // Whether the file is a terminal, which shows the lines on a screen.
   bool isTerminal() const { return terminal_; }
   TextOutput& lines() { return lines_; }
@@ -58,6 +61,7 @@ class StoreFile final : public TextInput::BeforeRead,
     sys::Handle handle;
     bool regular;
     bool terminal;
+    bool isStandardError;
     std::string failure;
   };
   static Opening open(const char* path);
@@ -70,6 +74,7 @@ class StoreFile final : public TextInput::BeforeRead,
   sys::Handle handle_;
   bool regular_;
   bool terminal_;
+  bool isStandardError_;
   std::string openFailure_;
   TextOutput lines_;
   std::uint64_t synced_ = 0;

@@ -80,6 +80,9 @@ bool namesFile(const char* path, Handle handle);
 int lock(Handle handle);
 // Whether both handles are the same file.
 bool sameFile(Handle a, Handle b);
+// Whether `path` leads to the file open as `handle`: false where either
+// cannot be looked at, unlike namesFile().
+bool sameFile(const char* path, Handle handle);
 int resize(Handle handle, std::uint64_t size);
 // Waits until what was written is on stable storage.
 int sync(Handle handle);

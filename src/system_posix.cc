@@ -127,6 +127,12 @@ bool sameFile(Handle a, Handle b) {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool sameFile(const char* path, Handle handle) {
+  struct stat named, open;
+  return ::stat(path, &named) == 0 && ::fstat(fd(handle), &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 int resize(Handle handle, std::uint64_t size) {
   return ::ftruncate(fd(handle), static_cast<off_t>(size)) == 0 ? 0 : errno;
 }

@@ -88,6 +88,17 @@ std::wstring widened(const char* path) {
   return wide;
 }
 
+// `path` opened only to look at it, for as long as the caller needs; the
+// file may be removed or renamed meanwhile. INVALID_HANDLE_VALUE where it
+// cannot be, with the reason in GetLastError().
+HANDLE lookAt(const char* path) {
+  const std::wstring wide = widened(path);
+  if (wide.empty()) return INVALID_HANDLE_VALUE;
+  return CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 bool isStandard(HANDLE handle) {
   return ours(handle) == standardInput() || ours(handle) == standardOutput() ||
          ours(handle) == standardError();
@@ -247,16 +258,19 @@ Opened openForWriting(const char* path) {
 // remove or rename the file while it is open; another system's program on
 // the same file system (or the host of an emulator) still can.
 bool namesFile(const char* path, Handle handle) {
-  const std::wstring wide = widened(path);
-  if (wide.empty()) return true;
-  HANDLE named =
-      CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE named = lookAt(path);
   if (named == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
   }
+  const bool same = sameFile(ours(named), handle);
+  CloseHandle(named);
+  return same;
+}
+
+bool sameFile(const char* path, Handle handle) {
+  HANDLE named = lookAt(path);
+  if (named == INVALID_HANDLE_VALUE) return false;
   const bool same = sameFile(ours(named), handle);
   CloseHandle(named);
   return same;

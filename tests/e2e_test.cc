@@ -222,10 +222,6 @@ TEST(Program, RefusesStoreDatAsItsOwnStandardStream) {
        {.input = answers, .outFile = "store.dat", .appendOut = true},
        old,
        "studrec: cannot open store.dat: it is also the standard output\n"},
-      {"studrec 2> store.dat",
-       {.input = answers, .errFile = "store.dat"},
-       "studrec: cannot open store.dat: it is also the standard error\n",
-       ""},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,9 +234,74 @@ TEST(Program, RefusesStoreDatAsItsOwnStandardStream) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
-    // Read as standard error's lines where standard error wrote it.
-    const std::string file = dir.read("store.dat");
-    EXPECT_EQ(c.options.errFile.empty() ? file : errorLines(file), c.file);
+    EXPECT_EQ(dir.read("store.dat"), c.file);
+  }
+}
+
+// store.dat as the program's standard error, alone or beside another of
+// its streams: the refusal would go into the very file that it keeps as
+// the shell left it, so the run writes nothing at all, and only the status
+// says that it failed. The shell may have emptied the file, or made it.
+TEST(Program, SaysNothingWhereStandardErrorIsStoreDat) {
+  const std::string old = "1\r\n" + storedLine("OLD", 'F', "55.50", 30);
+  struct Case {
+    const char* redirection;
+    // Whether the shell empties the file.
+    bool empties;
+  } cases[] = {
+      {"2>>store.dat", false},
+      {"2>store.dat", true},
+      {">store.dat 2>&1", true},
+      {"2>>store.dat <store.dat", false},
+  };
+  for (const Case& c : cases) {
+    for (bool records : {false, true}) {
+      SCOPED_TRACE(std::string(c.redirection) +
+                   (records ? ", with records" : ", with no store.dat"));
+      TempDir dir;
+      if (records) dir.write("store.dat", old);
+      RunResult r = runProgram(dir, {.input = "1\nAnn\nf\n55.5\n30\n",
+                                     .launcher = inShell(c.redirection),
+                                     .endsUnseen = true});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(dir.read("store.dat"), records && !c.empties ? old : "");
+    }
+  }
+}
+
+// The system's refusal to open store.dat is said on standard error, but
+// not into a standard error that is store.dat: the run looks by the name
+// there, since it has no file of its own to compare. strace makes the open
+// fail.
+TEST(Program, SaysAFailedOpenOnlyWhereStandardErrorIsNotStoreDat) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  struct Case {
+    const char* redirection;
+    // What the file "errors" holds afterwards.
+    std::string errors;
+  } cases[] = {
+      {"2>>store.dat", "<missing>"},
+      {"2>>errors", "studrec: cannot open store.dat: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirection);
+    TempDir dir;
+    dir.write("store.dat", "kept");
+    const std::string trace = dir.file("../trace");
+    std::vector<std::string> launcher = inShell(c.redirection);
+    // By the name that the program opens: strace matches an open's name as
+    // it is given.
+    const std::vector<std::string> strace =
+        traced(trace, "openat", "openat:error=EACCES", "store.dat");
+    launcher.insert(launcher.end(), strace.begin(), strace.end());
+    RunResult r =
+        runProgram(dir, {.input = "1\na\nf\n1\n2\n", .launcher = launcher});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.read("store.dat"), "kept");
+    EXPECT_EQ(dir.read("errors"), c.errors);
   }
 }
 
@@ -404,6 +465,15 @@ TEST(Program, ASecondRunInTheSameFolderIsRefused) {
   EXPECT_EQ(second.err,
             "studrec: cannot open store.dat: in use by another run\n");
   EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(dir.read("store.dat"), firstLines);
+
+  // With standard error sent into the first run's file, the refusal would
+  // break into its lines: it goes unsaid.
+  RunResult unsaid = runProgram(dir, {.input = "1\nBob\nm\n72\n19\n",
+                                      .launcher = inShell("2>>store.dat"),
+                                      .endsUnseen = true});
+  EXPECT_EQ(unsaid.out, "");
+  EXPECT_EQ(unsaid.status, 1);
   EXPECT_EQ(dir.read("store.dat"), firstLines);
 
   ASSERT_TRUE(first.send("Bob\nm\n72\n19\n"));
@@ -1227,6 +1297,25 @@ TEST(Terminal, StoreDatThatIsNoFileIsNeverSynced) {
     if (call.starts_with("fdatasync")) calls.emplace_back("sync");
   }
   EXPECT_EQ(calls, std::vector<std::string>(5, "read"));
+}
+
+// A store.dat that is a link to the terminal where the messages go holds
+// nothing that a message could change: a failure to open it is shown
+// there, as any other. The link is made once the terminal is the
+// program's, and strace makes the open fail.
+TEST(Terminal, ShowsAFailedOpenOfAStoreDatThatIsTheTerminal) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string trace = dir.file("../trace");
+  std::vector<std::string> launcher = {
+      "sh", "-c", "ln -s \"$(tty)\" store.dat && exec \"$@\"", "sh"};
+  const std::vector<std::string> strace =
+      traced(trace, "openat", "openat:error=EACCES", "store.dat");
+  launcher.insert(launcher.end(), strace.begin(), strace.end());
+  Terminal t(dir, {.launcher = launcher});
+  RunResult r = t.finish();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "studrec: cannot open store.dat: Permission denied\r\n");
 }
 
 // Where the terminal's modes cannot be read (a terminal hung up between

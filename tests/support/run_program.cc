@@ -239,7 +239,7 @@ RunResult runProgram(const TempDir& dir, const RunOptions& options) {
   for (int start = 1;; ++start) {
     const FileState before = stateOf(store);
     RunResult result = runOnce(dir, options);
-    if (!mayStartAgain(options.program.empty(), start) ||
+    if (!mayStartAgain(options.program.empty() && !options.endsUnseen, start) ||
         !failedStart(result, store, before)) {
       return result;
     }

@@ -50,6 +50,10 @@ struct RunOptions {
   // Address-space limit in bytes for the program; 0 for none.
   unsigned long long memoryLimit = 0;
   std::chrono::milliseconds timeout{20000};
+  // The run is to end as a start that wine failed ends: with status 1, not
+  // a byte written, and store.dat as it was. It is never made again, which
+  // could change nothing.
+  bool endsUnseen = false;
   // File-size limit in bytes for the program (RLIMIT_FSIZE, as `ulimit -f`
   // sets it; SIGXFSZ keeps its default action). 0 for none.
   unsigned long long fileSizeLimit = 0;

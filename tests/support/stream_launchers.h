@@ -4,8 +4,8 @@
 // shares a non-blocking pipe with its child leaves it (`studrec >pipe 2>&1`
 // then makes both streams non-blocking), which the test reads from a
 // reader of its own (a StalledReader) when it likes; a pipe whose reader
-// has gone; files by name. The launchers are perl and sh, which every
-// Debian system has.
+// has gone; files by name; the shell's own redirections. The launchers
+// are perl and sh, which every Debian system has.
 #ifndef STUDREC_TESTS_SUPPORT_STREAM_LAUNCHERS_H_
 #define STUDREC_TESTS_SUPPORT_STREAM_LAUNCHERS_H_
 
@@ -49,6 +49,13 @@ inline std::vector<std::string> streamsTo(const std::string& out,
   return {
       "sh", "-c", "out=$1 err=$2; shift 2; exec \"$@\" >\"$out\" 2>\"$err\"",
       "sh", out,  err};
+}
+
+// A launcher that runs the program in the shell with `redirections` as
+// they would be typed after it, such as "2>>store.dat", made in the run's
+// folder.
+inline std::vector<std::string> inShell(const std::string& redirections) {
+  return {"sh", "-c", "exec \"$@\" " + redirections, "sh"};
 }
 
 // Fills the named pipe at `path`, whose reader holds it open, until it can

@@ -3,7 +3,10 @@
 // program runs, so not a byte is written and store.dat in the program's
 // folder is as it was. Such a start, and only such a start, is made again,
 // at most twice, each time with a line on standard error that says so; any
-// other end is the program's own and stands.
+// other end is the program's own and stands. The program itself ends so
+// where its message cannot be seen, as when it is refused with store.dat
+// as its standard error; the tests that make it end so say it
+// (RunOptions::endsUnseen).
 //
 // Both ways that the tests start a Windows program hold to it:
 // wine_launch.cc, through which CMake and ctest run the Windows build's

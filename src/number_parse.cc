@@ -335,20 +335,12 @@ QuickParse<std::int32_t> otherInteger(std::string_view input,
   return {parsed.value, static_cast<std::size_t>(end - input.data())};
 }
 
-QuickParse<float> otherNumber(std::string_view input, const char* token) {
+QuickParse<float> otherNumber(std::string_view input, const char* token,
+                              const Mantissa& mantissa) {
   const char* const inputEnd = input.data() + input.size();
   const bool negative = *token == '-';
-  const char* const first = token + (*token == '-' || *token == '+');
-  std::uint64_t digits = 0;
-  const char* end = takeDigits(first, digits);
-  std::ptrdiff_t count = end - first;
-  std::ptrdiff_t fraction = 0;
-  if (*end == '.') {
-    const char* const fractionStart = end + 1;
-    end = takeDigits(fractionStart, digits);
-    fraction = end - fractionStart;
-    count += fraction;
-  }
+  const auto [digits, count, fraction, mantissaEnd] = mantissa;
+  const char* end = mantissaEnd;
   if (end >= inputEnd) return goesOn<float>();
   if (count == 0) return {};
   std::uint64_t exponent = 0;
@@ -367,12 +359,13 @@ QuickParse<float> otherNumber(std::string_view input, const char* token) {
   const auto length = static_cast<std::size_t>(end - input.data());
   // Below 2^24 the digits are an exact float, and so is each power of ten
   // up to 10^10: one correctly rounded product or quotient is the float
-  // nearest to the answer, ties to even.
+  // nearest to the answer, ties to even. Nine digits at most have a value
+  // below 2^32, which `digits` holds.
   const std::int64_t scale =
       (exponentNegative ? -static_cast<std::int64_t>(exponent)
                         : static_cast<std::int64_t>(exponent)) -
       fraction;
-  if (count <= 19 && exponentDigits <= 9 && digits < (1u << 24) &&
+  if (count <= 9 && exponentDigits <= 9 && digits < (1u << 24) &&
       scale >= -10 && scale <= 10) {
     const auto exact = static_cast<float>(digits);
     const float magnitude =

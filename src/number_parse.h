@@ -98,12 +98,22 @@ const char* takeDigits(const char* p, Unsigned& value) {
 inline constexpr float kPow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
+// A number's digits as the inline read below took them, before any
+// exponent: `digits` holds their value while `count` is below ten.
+struct Mantissa {
+  std::uint32_t digits;
+  std::ptrdiff_t count;
+  std::ptrdiff_t fraction;
+  const char* end;
+};
+
 // The forms the inline reads below leave, from `token` on, where the white
 // space ended, in `input`: ten digits and more, exponents, and answers
 // that are no number or that reach the end of the input.
 QuickParse<std::int32_t> otherInteger(std::string_view input,
                                       const char* token);
-QuickParse<float> otherNumber(std::string_view input, const char* token);
+QuickParse<float> otherNumber(std::string_view input, const char* token,
+                              const Mantissa& mantissa);
 
 }  // namespace quick_parse
 
@@ -175,7 +185,7 @@ QuickParse<float> otherNumber(std::string_view input, const char* token);
   const auto length = static_cast<std::size_t>(end - input.data());
   if (count == 0 || count > 7 || *end == 'e' || *end == 'E' ||
       length >= input.size()) {
-    return otherNumber(input, token);
+    return otherNumber(input, token, {digits, count, fraction, end});
   }
   // Below 10^7 < 2^24 the digits are an exact float, and so is 10^fraction:
   // one correctly rounded quotient is the float nearest to the answer, ties

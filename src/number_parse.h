@@ -87,7 +87,17 @@ inline const char* skipSpaceAndSign(const char* p, const char*& token,
 template <typename Unsigned>
 const char* takeDigits(const char* p, Unsigned& value) {
   // The digit's value tells whether it is one: what is no digit is 10 or
-  // more, as an unsigned number.
+  // more, as an unsigned number. Most runs of digits have one or two, which
+  // are taken without the loop.
+  const Unsigned first = digitValue(p[0]);
+  if (first >= 10) return p;
+  const Unsigned second = digitValue(p[1]);
+  if (second >= 10) {
+    value = value * 10 + first;
+    return p + 1;
+  }
+  value = value * 100 + first * 10 + second;
+  p += 2;
   for (Unsigned digit; (digit = digitValue(*p)) < 10; ++p) {
     value = value * 10 + digit;
   }

@@ -92,6 +92,7 @@ class LineBuilder {
 void Console::say(std::string_view text) { out_.write(text); }
 
 bool Console::readAnyLine(std::string_view what, std::string& target) {
+  if (readOn() && readHeldLine(target)) return true;
   if (in_.buffered().empty()) return noteCannotRead(what);
   try {
     LineBuilder line;

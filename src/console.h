@@ -44,8 +44,7 @@ class Console {
   // Line answer, upper-cased: everything up to the next line feed, which is
   // dropped, stored with a to z upper-cased up to its first zero byte.
   bool readUpperCasedLine(std::string_view what, std::string& target) {
-    return readHeldLine(target) || (readOn() && readHeldLine(target)) ||
-           readAnyLine(what, target);
+    return readHeldLine(target) || readAnyLine(what, target);
   }
   // Character answer: the next character, white space and line feeds too.
   bool readChar(std::string_view what, char& target) {
@@ -111,7 +110,8 @@ class Console {
     in_.consume(size + 1);
     return true;
   }
-  // The general line reader: any length, across reads, out of memory.
+  // The general line reader: a line that a read cut, then any length,
+  // across reads, out of memory.
   bool readAnyLine(std::string_view what, std::string& target);
 
   // An integer or number answer read by `quick` where it lies in the
@@ -120,10 +120,19 @@ class Console {
   bool readQuick(QuickParse<Value> (*quick)(std::string_view), Value& target) {
     QuickParse<Value> read = quick(in_.held());
     if (read.length == 0) [[unlikely]] {
-      if (!read.goesOn || !readOn()) return false;
-      read = quick(in_.held());
-      if (read.length == 0) return false;
+      return read.goesOn && readQuickOn(quick, target);
     }
+    target = read.value;
+    in_.consume(read.length);
+    return true;
+  }
+  // The same after reading on, out of line: once a buffer at most.
+  template <typename Value>
+  [[gnu::noinline]] bool readQuickOn(
+      QuickParse<Value> (*quick)(std::string_view), Value& target) {
+    if (!readOn()) return false;
+    const QuickParse<Value> read = quick(in_.held());
+    if (read.length == 0) return false;
     target = read.value;
     in_.consume(read.length);
     return true;

@@ -64,16 +64,43 @@ constexpr Word upperCasedWord(Word word) {
   return word - (letters >> 2);
 }
 
+// Sixteen bytes from `from` to `to`, each as upperCased() gives it: a loop
+// of a fixed count with no branch, which a compiler turns into vector code
+// where the machine has it. Out of line, so that it is compiled so there
+// too, apart from the code around it.
+[[gnu::noinline]] inline void copyUpperCasedBlock(const char* from, char* to) {
+  constexpr std::size_t kBlock = 16;
+  unsigned char block[kBlock];
+  for (std::size_t i = 0; i < kBlock; ++i) {
+    const auto c = static_cast<unsigned char>(from[i]);
+    const bool lower = static_cast<unsigned char>(c - 'a') <= 'z' - 'a';
+    block[i] = static_cast<unsigned char>(c - (lower ? 'a' - 'A' : 0));
+  }
+  std::memcpy(to, block, kBlock);
+}
+
 // Copies `size` bytes from `from` to `to`, the same place or storage apart
 // from it, with a to z upper-cased up to the first zero byte, as
 // upperCased() does each; every other byte is copied as it is.
 inline void copyUpperCased(const char* from, std::size_t size, char* to) {
   std::size_t i = 0;
-  // Eight bytes at a time: the first eight, those between, and the last
-  // eight, overlapping those before them: read again and upper-cased again,
-  // they come out as they were. From a word with a zero byte on, one at a
+  // Sixteen bytes at a time, or eight in a shorter text, the last ones
+  // overlapping those before them: read again and upper-cased again, they
+  // come out as they were. From a word with a zero byte on, one byte at a
   // time.
-  if (size >= sizeof(Word)) {
+  constexpr std::size_t kBlock = 2 * sizeof(Word);
+  if (size >= kBlock) {
+    for (;;) {
+      if (anyZero(loadWord(from + i)) ||
+          anyZero(loadWord(from + i + sizeof(Word)))) {
+        break;
+      }
+      copyUpperCasedBlock(from + i, to + i);
+      if (i == size - kBlock) return;
+      i += kBlock;
+      if (i > size - kBlock) i = size - kBlock;
+    }
+  } else if (size >= sizeof(Word)) {
     for (;;) {
       const Word word = loadWord(from + i);
       if (anyZero(word)) break;

@@ -13,13 +13,13 @@ constexpr char kCtrlZ = 26;
 }  // namespace
 
 bool TextInput::readMore() {
-  const std::size_t kept = size_ - pos_;
+  const auto kept = static_cast<std::size_t>(end_ - next_);
   assert(kept <= kKept);
   if (ended_) return false;
-  std::memmove(buffer_ + kKept - kept, buffer_ + pos_, kept);
-  pos_ = kKept - kept;
-  size_ = kKept;
   char* const start = buffer_ + kKept;
+  std::memmove(start - kept, next_, kept);
+  next_ = start - kept;
+  end_ = start;
   while (!ended_) {
     // A line typed at an echoing terminal before the prompt went out shows
     // before the prompt, not after it.
@@ -56,12 +56,12 @@ bool TextInput::readMore() {
     char* cr = static_cast<char*>(
         std::memchr(start, '\r', static_cast<std::size_t>(end - start)));
     if (cr != nullptr) end = std::remove(cr, end, '\r');
-    size_ = static_cast<std::size_t>(end - buffer_);
-    buffer_[size_] = '\0';
+    end_ = end;
+    *end_ = '\0';
     // A read of only carriage returns, or of carriage returns before a byte
     // 26, brings nothing: read again.
-    if (size_ > kKept) return true;
+    if (end_ > start) return true;
   }
-  buffer_[size_] = '\0';
+  *end_ = '\0';
   return false;
 }

@@ -54,13 +54,12 @@ class TextInput {
 
   // The next character as an unsigned char, or kEnd.
   int peek() {
-    return pos_ < size_ || readMore()
-               ? static_cast<unsigned char>(buffer_[pos_])
-               : kEnd;
+    return next_ < end_ || readMore() ? static_cast<unsigned char>(*next_)
+                                      : kEnd;
   }
   int get() {
     int c = peek();
-    if (c != kEnd) ++pos_;
+    if (c != kEnd) ++next_;
     return c;
   }
   // The bytes after what is buffered that can be read too: first a zero
@@ -72,17 +71,17 @@ class TextInput {
   // What is buffered, after reading more if nothing is; empty at the end.
   // Both views are followed in storage by kReadAhead bytes that can be read.
   std::string_view buffered() {
-    if (pos_ == size_ && !readMore()) return {};
-    return std::string_view(buffer_ + pos_, size_ - pos_);
+    if (next_ == end_ && !readMore()) return {};
+    return held();
   }
   // What is buffered, without reading more.
   std::string_view held() const {
-    return std::string_view(buffer_ + pos_, size_ - pos_);
+    return std::string_view(next_, static_cast<std::size_t>(end_ - next_));
   }
   // Takes `n` characters of buffered() or held() as read.
   void consume(std::size_t n) {
-    assert(n <= size_ - pos_);
-    pos_ += n;
+    assert(n <= static_cast<std::size_t>(end_ - next_));
+    next_ += n;
   }
   // Reads more from the system, keeping what is held, at most kKept bytes,
   // in front of it. False, with what was held still there, when the input
@@ -92,7 +91,7 @@ class TextInput {
   // Ends the input where it stands: what is buffered is dropped, and the
   // system is not asked again.
   void stop() {
-    pos_ = size_;
+    next_ = end_;
     ended_ = true;
   }
 
@@ -109,11 +108,11 @@ class TextInput {
   bool echoed_ = false;
   bool ended_ = false;
   int error_ = 0;
-  // What is buffered lies from pos_ to size_; each read goes in at kKept,
-  // behind what readMore() kept.
-  std::size_t pos_ = kKept;
-  std::size_t size_ = kKept;
+  // Each read goes in at kKept, behind what readMore() kept; what is
+  // buffered lies from next_ to end_.
   char buffer_[kKept + kReadSize + kReadAhead] = {};
+  char* next_ = buffer_ + kKept;
+  char* end_ = buffer_ + kKept;
 };
 
 #endif  // STUDREC_TEXT_INPUT_H_

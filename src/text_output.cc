@@ -15,13 +15,13 @@ void TextOutput::write(std::string_view text) {
                           : static_cast<std::size_t>(lineFeed - text.data());
     // A prompt fits as it stands: one copy, since a scripted run writes
     // millions of them.
-    if (run + kLineEnd.size() <= kBufferSize - used_) {
-      std::memcpy(buffer_ + used_, text.data(), run);
-      used_ += run;
+    if (run + kLineEnd.size() <= kBufferSize - used()) {
+      std::memcpy(end_, text.data(), run);
+      end_ += run;
       if (lineFeed == nullptr) return;
-      buffer_[used_++] = '\r';
-      buffer_[used_++] = '\n';
-      if (used_ == kBufferSize) flush();
+      *end_++ = '\r';
+      *end_++ = '\n';
+      if (used() == kBufferSize) flush();
     } else {
       writePlain(text.substr(0, run));
       if (lineFeed == nullptr) return;
@@ -41,23 +41,23 @@ void TextOutput::writeLine(std::span<const std::string_view> pieces) {
     assert(piece.find('\n') == std::string_view::npos);
     size += piece.size();
   }
-  if (used_ + size <= kBufferSize) {
-    char* out = buffer_ + used_;
+  if (used() + size <= kBufferSize) {
+    char* out = end_;
     for (std::string_view piece : pieces) {
       out = std::copy(piece.begin(), piece.end(), out);
     }
     out = std::copy(kLineEnd.begin(), kLineEnd.end(), out);
-    used_ = static_cast<std::size_t>(out - buffer_);
+    end_ = out;
     flush();
     return;
   }
   // Too long for the buffer: the system gathers the line from where it lies.
   std::vector<std::string_view> parts;
   parts.reserve(pieces.size() + 2);
-  parts.emplace_back(buffer_, used_);
+  parts.emplace_back(buffer_, used());
   parts.insert(parts.end(), pieces.begin(), pieces.end());
   parts.push_back(kLineEnd);
-  used_ = 0;
+  end_ = buffer_;
   // Writes all of the parts, resuming after a short write.
   auto next = parts.begin();
   const auto end = parts.end();
@@ -113,21 +113,21 @@ void TextOutput::waitForRoom() {
 
 void TextOutput::writePlain(std::string_view text) {
   while (!text.empty()) {
-    std::size_t n = std::min(text.size(), kBufferSize - used_);
-    std::memcpy(buffer_ + used_, text.data(), n);
-    used_ += n;
+    std::size_t n = std::min(text.size(), kBufferSize - used());
+    std::memcpy(end_, text.data(), n);
+    end_ += n;
     text.remove_prefix(n);
-    if (used_ == kBufferSize) flush();
+    if (used() == kBufferSize) flush();
   }
 }
 
 void TextOutput::spill() {
-  assert(used_ >= kBufferSize && used_ - kBufferSize < kSpare);
-  const std::size_t rest = used_ - kBufferSize;
-  used_ = kBufferSize;
+  assert(used() >= kBufferSize && used() - kBufferSize < kSpare);
+  const std::size_t rest = used() - kBufferSize;
+  end_ = buffer_ + kBufferSize;
   flush();
   std::memcpy(buffer_, buffer_ + kBufferSize, rest);
-  used_ = rest;
+  end_ = buffer_ + rest;
 }
 
 void TextOutput::wrote(const char* data, std::size_t size) {

@@ -68,10 +68,10 @@ class TextOutput {
     assert(text.size() <= kSpare);
     // Read before the copy, which the compiler cannot tell from a write to
     // it.
-    const std::size_t used = used_ + text.size();
-    std::memcpy(buffer_ + used_, text.data(), text.size());
-    used_ = used;
-    if (used >= kBufferSize) [[unlikely]] {
+    char* const end = end_ + text.size();
+    std::memcpy(end_, text.data(), text.size());
+    end_ = end;
+    if (end >= buffer_ + kBufferSize) [[unlikely]] {
       spill();
     }
   }
@@ -82,8 +82,8 @@ class TextOutput {
   // takes it).
   template <typename LayOut>
   bool writeLineInPlace(std::size_t most, LayOut layOut) {
-    if (most + kLineEnd.size() > kBufferSize - used_) return false;
-    char* const start = buffer_ + used_;
+    char* const start = end_;
+    if (most + kLineEnd.size() > kBufferSize - used()) return false;
     char* end = layOut(start);
     // The line keeps to `most`, and the room checked above holds it and
     // its end: no sanitizer would see a line end written past the buffer,
@@ -92,7 +92,7 @@ class TextOutput {
     assert(buffer_ + kBufferSize - end >= std::ssize(kLineEnd));
     *end++ = '\r';
     *end++ = '\n';
-    used_ = static_cast<std::size_t>(end - buffer_);
+    end_ = end;
     if (first_ != nullptr) [[unlikely]] {
       first_->flush();
     }
@@ -102,8 +102,8 @@ class TextOutput {
   }
   // Hands everything buffered to the system. False once the stream is bad.
   bool flush() {
-    std::size_t size = used_;
-    used_ = 0;
+    const std::size_t size = used();
+    end_ = buffer_;
     if (size == 0 || !good()) return good();
     sys::Transfer first = sys::write(handle_, buffer_, size);
     // Most writes take the whole buffer, which a record line ends.
@@ -132,6 +132,7 @@ class TextOutput {
   void noteShown(char last) { last_ = last; }
 
  private:
+  std::size_t used() const { return static_cast<std::size_t>(end_ - buffer_); }
   // The rest of a flush whose first write, which moved `first`, did not
   // take all `size` bytes buffered or did not end in a line feed. Out of
   // line, so that the common flush saves no registers for it.
@@ -163,8 +164,9 @@ class TextOutput {
   // Bytes handed to the system, and how many of them end in a line feed.
   std::uint64_t written_ = 0;
   std::uint64_t whole_ = 0;
-  std::size_t used_ = 0;
   char buffer_[kBufferSize + kSpare];
+  // Where what is buffered ends.
+  char* end_ = buffer_;
 };
 
 // Text with each line feed written as CR LF once, at compile time, for a

@@ -102,7 +102,7 @@ void readAnswers(std::string_view input, std::size_t readSize,
   for (int i = 0; i < 8; ++i, picks >>= 3) {
     bool ok = true;
     const char* what = "";
-    switch (picks % 5) {
+    switch (picks % 4) {
       case 0: {
         what = "name";
         const std::string before = "\x01unchanged";
@@ -153,9 +153,6 @@ void readAnswers(std::string_view input, std::size_t readSize,
         }
         break;
       }
-      case 4:
-        console.dropChar();
-        continue;
     }
     if (!failure.empty()) {
       // Once failed, every read fails at once with the first reason.

@@ -133,6 +133,7 @@ bool Console::readScanned(std::string_view what, Token kind,
     return fail(what, why);
   }
   target = parsed.value;
+  in_.get();
   return true;
 }
 
@@ -142,6 +143,14 @@ template bool Console::readScanned(std::string_view, Token,
                                    std::int32_t&);
 template bool Console::readScanned(std::string_view, Token,
                                    FloatParse (*)(std::string_view), float&);
+
+bool Console::readCharAcross(std::string_view what, char& target) {
+  const int c = in_.get();
+  if (c == TextInput::kEnd) return noteCannotRead(what);
+  target = static_cast<char>(c);
+  in_.get();
+  return true;
+}
 
 std::string_view Console::scan(Token kind, TokenSpace& space,
                                SpaceAfterSign& skipped) {

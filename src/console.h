@@ -46,13 +46,18 @@ class Console {
   bool readUpperCasedLine(std::string_view what, std::string& target) {
     return readHeldLine(target) || readAnyLine(what, target);
   }
+  // The other three each read their answer and then one more character,
+  // which is dropped, whatever it is: mostly the line end after the answer.
+  // Meeting the end of input there ends the input, but the answer stands.
+  //
   // Character answer: the next character, white space and line feeds too.
   bool readChar(std::string_view what, char& target) {
-    int c = in_.get();
-    if (c == TextInput::kEnd) [[unlikely]] {
-      return noteCannotRead(what);
+    const std::string_view held = in_.held();
+    if (held.size() < 2) [[unlikely]] {
+      return readCharAcross(what, target);
     }
-    target = static_cast<char>(c);
+    target = held[0];
+    in_.consume(2);
     return true;
   }
   // Integer answer: white space, an optional sign, white space again, then
@@ -67,9 +72,6 @@ class Console {
     return readQuick(quickNumber, target) ||
            readScanned(what, Token::number, parseNumber, target);
   }
-  // Reads one character and throws it away. Meeting the end of input here
-  // ends the input, but no answer failed.
-  void dropChar() { in_.get(); }
 
   bool answerFailed() const { return !failure_.empty(); }
   // Why the answer failed, e.g. "cannot read the age: out of range"; empty
@@ -114,8 +116,12 @@ class Console {
   // across reads, out of memory.
   bool readAnyLine(std::string_view what, std::string& target);
 
+  // A character answer and the one after it, as they come: out of line.
+  bool readCharAcross(std::string_view what, char& target);
+
   // An integer or number answer read by `quick` where it lies in the
-  // buffer; false leaves it unread.
+  // buffer, with the character after it, which the quick reads leave
+  // buffered; false leaves it unread.
   template <typename Value>
   bool readQuick(QuickParse<Value> (*quick)(std::string_view), Value& target) {
     QuickParse<Value> read = quick(in_.held());
@@ -123,7 +129,7 @@ class Console {
       return read.goesOn && readQuickOn(quick, target);
     }
     target = read.value;
-    in_.consume(read.length);
+    in_.consume(read.length + 1);
     return true;
   }
   // The same after reading on, out of line: once a buffer at most.
@@ -134,7 +140,7 @@ class Console {
     const QuickParse<Value> read = quick(in_.held());
     if (read.length == 0) return false;
     target = read.value;
-    in_.consume(read.length);
+    in_.consume(read.length + 1);
     return true;
   }
   // The general path: the answer scanned, then parsed.

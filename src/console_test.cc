@@ -37,6 +37,8 @@ std::string repeated(std::string_view text, std::size_t n) {
   return all;
 }
 
+// `rest` is what is left unread after the answer and the character
+// dropped after it.
 struct IntegerCase {
   std::string input;
   std::int32_t value;  // when `failure` is empty
@@ -45,16 +47,16 @@ struct IntegerCase {
 };
 
 const IntegerCase kIntegers[] = {
-    {"42\n", 42, "\n", ""},
-    {"\n\n \t\v\f 7 x", 7, " x", ""},
-    {"- 5\n", -5, "\n", ""},
-    {"-\n\n5\n", -5, "\n", ""},
+    {"42\n", 42, "", ""},
+    {"\n\n \t\v\f 7 x", 7, "x", ""},
+    {"- 5\n", -5, "", ""},
+    {"-\n\n5\n", -5, "", ""},
     {"+12", 12, "", ""},
-    {"007\n", 7, "\n", ""},
-    {"0x1A\n", 0, "x1A\n", ""},
-    {"1,234\n", 1, ",234\n", ""},
-    {"2147483647\n", 2147483647, "\n", ""},
-    {"-2147483648\n", -2147483647 - 1, "\n", ""},
+    {"007\n", 7, "", ""},
+    {"0x1A\n", 0, "1A\n", ""},
+    {"1,234\n", 1, "234\n", ""},
+    {"2147483647\n", 2147483647, "", ""},
+    {"-2147483648\n", -2147483647 - 1, "", ""},
     {"2147483648\n", 0, "",
      R"(cannot read the age: out of range: "2147483648")"},
     {"-2147483649\n", 0, "",
@@ -80,7 +82,7 @@ const IntegerCase kIntegers[] = {
          "\"..."},
     // A plus is a sign as a minus is, and the blank after it is shown.
     {"+ x\n", 0, "", R"(cannot read the age: not a number: "+ x")"},
-    {"1.5\n", 1, ".5\n", ""},
+    {"1.5\n", 1, "5\n", ""},
     {"", 0, "", "cannot read the age: end of input"},
     {"  \n\n", 0, "", "cannot read the age: end of input"},
     {"- ", 0, "", "cannot read the age: end of input"},
@@ -126,21 +128,20 @@ struct NumberCase {
 };
 
 const NumberCase kNumbers[] = {
-    {"72\n", 72.0f, "\n", ""},
-    {"55.5\n", 55.5f, "\n", ""},
-    {".5\n", 0.5f, "\n", ""},
-    {"5.\n", 5.0f, "\n", ""},
-    {"5.x", 5.0f, "x", ""},
-    {" - 2.5\n", -2.5f, "\n", ""},
-    // The exponent leaves these to the general scan, which skips the same
-    // white space as the quick reads.
-    {"\f1e2\n", 100.0f, "\n", ""},
-    {"\v1e2\n", 100.0f, "\n", ""},
-    {"1.5E-1\n", 0.15f, "\n", ""},
-    {"5e+2x", 500.0f, "x", ""},
-    {"5e2.5", 500.0f, ".5", ""},
-    {"1e39\n", INFINITY, "\n", ""},
-    {"-1e39\n", -INFINITY, "\n", ""},
+    {"72\n", 72.0f, "", ""},
+    {"55.5\n", 55.5f, "", ""},
+    {".5\n", 0.5f, "", ""},
+    {"5.\n", 5.0f, "", ""},
+    {"5.xy", 5.0f, "y", ""},
+    {" - 2.5\n", -2.5f, "", ""},
+    // White space at either end of the tab-to-carriage-return run.
+    {"\f1e2\n", 100.0f, "", ""},
+    {"\v1e2\n", 100.0f, "", ""},
+    {"1.5E-1\n", 0.15f, "", ""},
+    {"5e+2xy", 500.0f, "y", ""},
+    {"5e2.5", 500.0f, "5", ""},
+    {"1e39\n", INFINITY, "", ""},
+    {"-1e39\n", -INFINITY, "", ""},
     {"7", 7.0f, "", ""},
     {".\n", 0, "", R"(cannot read the weight: not a number: ".")"},
     {"5e\n", 0, "", R"(cannot read the weight: not a number: "5e")"},
@@ -233,15 +234,21 @@ TEST_F(ConsoleTest, LineLongerThanManyReads) {
   EXPECT_EQ(rest(), "next");
 }
 
+// A character answer is the next character, whatever it is, and the one
+// after it is dropped, in this read or the next; the last one may meet the
+// end of the input.
 TEST_F(ConsoleTest, CharacterAnswerTakesLineEndsToo) {
-  feed({"\nx"});
+  feed({"\nxf", "\nm"});
   char sex = ' ';
   ASSERT_TRUE(console_.readChar("sex", sex));
   EXPECT_EQ(sex, '\n');
   ASSERT_TRUE(console_.readChar("sex", sex));
-  EXPECT_EQ(sex, 'x');
+  EXPECT_EQ(sex, 'f');
+  ASSERT_TRUE(console_.readChar("sex", sex));
+  EXPECT_EQ(sex, 'm');
+  EXPECT_FALSE(console_.answerFailed());
   EXPECT_FALSE(console_.readChar("sex", sex));
-  EXPECT_EQ(sex, 'x');
+  EXPECT_EQ(sex, 'm');
   EXPECT_EQ(console_.failure(), "cannot read the sex: end of input");
 }
 
@@ -260,7 +267,6 @@ TEST_F(ConsoleTest, AFailedReadFailsEveryLaterReadWithoutReading) {
   EXPECT_FALSE(console_.readChar("sex", sex));
   EXPECT_FALSE(console_.readNumber("weight", weight));
   EXPECT_FALSE(console_.readInteger("age", age));
-  console_.dropChar();
   EXPECT_EQ(name, "kept");
   EXPECT_EQ(sex, 'F');
   EXPECT_EQ(weight, 1.5f);
@@ -279,8 +285,8 @@ TEST_F(ConsoleTest, AnAnswerCompleteAtTheEndIsStoredAndTheNextFails) {
   EXPECT_EQ(age, 21);
   EXPECT_TRUE(in_.ended());
   EXPECT_FALSE(console_.answerFailed());
-  // The dropped character meets the end too, and that is no failure...
-  console_.dropChar();
+  // The character dropped after it met the end too, and that is no
+  // failure...
   EXPECT_FALSE(console_.answerFailed());
   EXPECT_TRUE(console_.failure().empty());
   // ...but there is no next answer.

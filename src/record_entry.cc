@@ -15,7 +15,6 @@ Entry enterRecords(Console& console, TextOutput& file, std::string& error) {
     error = console.failure();
     return Entry::answerFailed;
   }
-  console.dropChar();
   const std::string text = std::to_string(count);
   const std::string_view countLine[] = {text};
   file.writeLine(countLine);

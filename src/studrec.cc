@@ -16,17 +16,14 @@ bool Studrec::readFromConsole(Console& console) {
   for (;;) {
     console.sayExpanded(kSexPrompt.view());
     if (!console.readChar("sex", sex)) return false;
-    console.dropChar();
     sex = char_classes::upperCased(sex);
     if (sex == 'F' || sex == 'M') break;
     console.sayExpanded(kSexAgain.view());
   }
   console.sayExpanded(kWeightPrompt.view());
   if (!console.readNumber("weight", weight)) return false;
-  console.dropChar();
   console.sayExpanded(kAgePrompt.view());
   if (!console.readInteger("age", age)) return false;
-  console.dropChar();
   return true;
 }
 

@@ -238,10 +238,11 @@ bool checkTyped() {
     const QuickParse<std::int32_t> longer =
         quickInteger(QuickInput(a + "0\n").view());
     const IntegerParse longerGeneral = parseInteger(a + "0");
-    bool leaves = quickInteger(QuickInput(a).view()).length == 0 &&
-                  (longer.length == 0 ? longerGeneral.error != NumberError::none
-                                      : longer.length == a.size() + 1 &&
-                                            longer.value == longerGeneral.value);
+    bool leaves =
+        quickInteger(QuickInput(a).view()).length == 0 &&
+        (longer.length == 0 ? longerGeneral.error != NumberError::none
+                            : longer.length == a.size() + 1 &&
+                                  longer.value == longerGeneral.value);
     if (fast.length != a.size() || general.error != NumberError::none ||
         fast.value != general.value || !leaves) {
       differing.report(a, "quickly " + std::to_string(fast.value),

@@ -5,6 +5,8 @@ the end of a run, are taken off."""
 import os
 import subprocess
 
+import records
+
 # How many records a run under callgrind reads.
 RECORDS = 100000
 
@@ -13,6 +15,7 @@ def run(program, input_path, directory, out, options=()):
     """Runs `program` under callgrind in `directory`, standard input from
     `input_path`, standard output to /dev/null; writes its profile to `out`
     and returns the instructions of the whole run."""
+    records.clear_store(directory)
     with open(input_path, "rb") as stdin:
         subprocess.run(["valgrind", "--tool=callgrind", "--quiet",
                         "--callgrind-out-file=" + out] + list(options) +

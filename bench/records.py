@@ -194,10 +194,21 @@ def weight_text(negative, value):
                            hundredths % 100)
 
 
+def clear_store(directory):
+    """Removes store.dat from `directory`, so that the next run's check sees
+    only what that run wrote."""
+    path = os.path.join(directory, "store.dat")
+    if os.path.exists(path):
+        os.remove(path)
+
+
 def check_store(directory, expected):
     """Stops the benchmark unless store.dat in `directory` holds `expected`."""
-    with open(os.path.join(directory, "store.dat"), "rb") as f:
-        got = f.read()
+    try:
+        with open(os.path.join(directory, "store.dat"), "rb") as f:
+            got = f.read()
+    except FileNotFoundError:
+        raise SystemExit("bench: no store.dat was written") from None
     if got != expected:
         raise SystemExit("bench: store.dat does not hold the records written"
                          " (%d bytes, %d expected)" % (len(got), len(expected)))

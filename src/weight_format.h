@@ -31,8 +31,9 @@ inline constexpr char kPairs[] =
 // Writes `value`, below 100, as two digits.
 inline char* writePair(char* out, std::uint32_t value) {
   assert(value < 100);
-  out[0] = kPairs[2 * value];
-  out[1] = kPairs[2 * value + 1];
+  const std::size_t at = 2 * std::size_t{value};
+  out[0] = kPairs[at];
+  out[1] = kPairs[at + 1];
   return out + 2;
 }
 

@@ -92,7 +92,13 @@ class LineBuilder {
 void Console::say(std::string_view text) { out_.write(text); }
 
 bool Console::readAnyLine(std::string_view what, std::string& target) {
-  if (readOn() && readHeldLine(target)) return true;
+  // A line that a read cut may lie whole in the buffer once the next one
+  // is behind it; a whole one that the target had no room for must not
+  // wait for one.
+  if (in_.held().find('\n') == std::string_view::npos && readOn() &&
+      readHeldLine(target)) {
+    return true;
+  }
   if (in_.buffered().empty()) return noteCannotRead(what);
   try {
     LineBuilder line;

@@ -95,9 +95,7 @@ void readAnswers(std::string_view input, std::size_t readSize,
   FuzzInput source(input, readSize);
   static MemoryFile screen("screen");
   screen.clear();
-  TextOutput out(screen.handle());
-  TextInput in(source.handle(), &out);
-  Console console(in, out);
+  Console console(source.handle(), screen.handle(), true);
   std::string failure;
   for (int i = 0; i < 8; ++i, picks >>= 3) {
     bool ok = true;

@@ -198,14 +198,13 @@ Dialogue runDialogue(std::string_view input, std::size_t readSize) {
   Dialogue d;
   {
     FuzzInput source(input, readSize);
-    TextOutput out(screen.handle());
-    TextInput in(source.handle(), &out);
-    Console console(in, out);
+    Console console(source.handle(), screen.handle(), true);
     TextOutput file(store.handle());
     Entry entry = enterRecords(console, file, d.error);
     FUZZ_CHECK(entry != Entry::writeFailed, "a write to memory failed");
     d.ok = entry == Entry::complete;
-    FUZZ_CHECK(file.flush() && out.flush(), "a write to memory failed");
+    FUZZ_CHECK(file.flush() && console.output().flush(),
+               "a write to memory failed");
   }
   d.out = screen.content();
   d.file = store.content();

@@ -1,5 +1,6 @@
-// The console dialogue: prompts out, answers in. Each answer reader stores
-// into its target only an answer it could read whole.
+// The console dialogue: prompts out, answers in, over the two text streams
+// it holds. Each answer reader stores into its target only an answer it
+// could read whole.
 //
 // Two states end the reading, and each lasts for the rest of the run:
 // - The input ended: a read met the end of input, or a read from the system
@@ -34,7 +35,19 @@
 
 class Console {
  public:
-  Console(TextInput& in, TextOutput& out) : in_(in), out_(out) {}
+  // The prompts go to `output`, the answers come from `input`. Before a
+  // read from `input` that may wait, as from a terminal or a pipe, the
+  // prompts go out (`promptFirst`); a read from a regular file never waits,
+  // and the prompts go out in whole buffers.
+  Console(sys::Handle input, sys::Handle output, bool promptFirst)
+      : out_(output), in_(input, promptFirst ? &out_ : nullptr) {}
+
+  // The streams, for what the dialogue's readers leave to their owner: the
+  // stream's setup, a message's place on the screen, the last flush. Held
+  // here rather than by reference, so that the readers reach them without
+  // looking up where they are.
+  TextInput& input() { return in_; }
+  TextOutput& output() { return out_; }
 
   void say(std::string_view text);
   // Text whose line feeds are already CR LF: an ExpandedText's view().
@@ -161,8 +174,8 @@ class Console {
   // read error that ended it; false.
   bool failAtEnd(std::string_view what);
 
-  TextInput& in_;
-  TextOutput& out_;
+  TextOutput out_;
+  TextInput in_;
   std::string failure_;
 };
 

@@ -25,9 +25,8 @@ class ConsoleTest : public testing::Test {
   }
 
   PacketPipe input_, output_;
-  TextOutput out_{output_.writeEnd()};
-  TextInput in_{input_.readEnd(), &out_};
-  Console console_{in_, out_};
+  Console console_{input_.readEnd(), output_.writeEnd(), true};
+  TextInput& in_ = console_.input();
 };
 
 // `text` written `n` times over.
@@ -95,9 +94,8 @@ void checkAnswer(const Case& c, Value unread, Read read) {
   SCOPED_TRACE(c.input);
   PacketPipe input, output;
   PacketPipe::script(input, {c.input});
-  TextOutput out(output.writeEnd());
-  TextInput in(input.readEnd(), &out);
-  Console console(in, out);
+  Console console(input.readEnd(), output.writeEnd(), true);
+  TextInput& in = console.input();
   Value target = unread;
   bool ok = read(console, target);
   EXPECT_EQ(console.failure(), c.failure);
@@ -193,9 +191,7 @@ TEST_F(ConsoleTest, DigitLimitCountsEveryDigit) {
   for (const Case& c : cases) {
     PacketPipe input, output;
     PacketPipe::scriptFile(input, c.input);
-    TextOutput out(output.writeEnd());
-    TextInput in(input.readEnd(), &out);
-    Console console(in, out);
+    Console console(input.readEnd(), output.writeEnd(), true);
     float weight = -1.0f;
     EXPECT_EQ(console.readNumber("weight", weight), c.ok) << c.input.size();
     if (!c.ok) {
@@ -221,6 +217,19 @@ TEST_F(ConsoleTest, LineAnswers) {
   EXPECT_FALSE(console_.readUpperCasedLine("name", name));
   EXPECT_EQ(name, "LAST PART");
   EXPECT_EQ(console_.failure(), "cannot read the name: end of input");
+}
+
+// A line that lies whole in the buffer is read without asking the system
+// for more, into a target with room for it or without.
+TEST_F(ConsoleTest, ALineInTheBufferIsReadWithoutReadingMore) {
+  input_.send("a\na line longer than a short string holds\n");
+  input_.send("later\n");
+  std::string name;
+  ASSERT_TRUE(console_.readUpperCasedLine("name", name));
+  EXPECT_EQ(name, "A");
+  ASSERT_TRUE(console_.readUpperCasedLine("name", name));
+  EXPECT_EQ(name, "A LINE LONGER THAN A SHORT STRING HOLDS");
+  EXPECT_EQ(input_.writes(), std::vector<std::string>{"later\n"});
 }
 
 TEST_F(ConsoleTest, LineLongerThanManyReads) {
@@ -298,8 +307,7 @@ TEST_F(ConsoleTest, AnAnswerCompleteAtTheEndIsStoredAndTheNextFails) {
 
 TEST_F(ConsoleTest, ReadErrorNamesItsReason) {
   FailingHandle failing(FailingHandle::Fails::reads);
-  TextInput in(failing.handle());
-  Console console(in, out_);
+  Console console(failing.handle(), output_.writeEnd(), false);
   std::int32_t count = 0;
   EXPECT_FALSE(console.readInteger("number of records", count));
   EXPECT_EQ(console.failure(),

@@ -59,15 +59,12 @@ int main() {
   const sys::Handle in = sys::standardInput();
   const sys::Handle out = sys::standardOutput();
   const bool sharedTerminal = sys::sameTerminal(out, sys::standardError());
-  TextOutput screen(out);
-  // A read from a regular file never waits, so prompts need not be pushed
-  // out before it; the output then goes in whole buffers.
-  TextInput input(in,
-                  sys::kindOf(in) == sys::Kind::regular ? nullptr : &screen);
+  Console console(in, out, sys::kindOf(in) != sys::Kind::regular);
+  TextOutput& screen = console.output();
+  TextInput& input = console.input();
   if (sharedTerminal && sys::sameTerminal(in, out) && sys::echoes(in)) {
     input.echoOnTie();
   }
-  Console console(input, screen);
   StoreFile store(kFileName);
   if (!store.openFailure().empty()) {
     // Into a standard error that is store.dat, the message would change

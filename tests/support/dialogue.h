@@ -20,7 +20,7 @@ struct ScriptedDialogue {
 
   // Every write of the prompts, or of the file, so far, after a flush.
   std::vector<std::string> prompts() {
-    out.flush();
+    console.output().flush();
     return promptPipe.writes();
   }
   std::vector<std::string> fileWrites() {
@@ -29,9 +29,8 @@ struct ScriptedDialogue {
   }
 
   PacketPipe inputPipe, promptPipe, filePipe;
-  TextOutput out{promptPipe.writeEnd()};
-  TextInput in{inputPipe.readEnd(), &out};
-  Console console{in, out};
+  Console console{inputPipe.readEnd(), promptPipe.writeEnd(), true};
+  TextInput& in = console.input();
   TextOutput file{filePipe.writeEnd()};
 };
 

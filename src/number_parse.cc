@@ -360,17 +360,19 @@ QuickParse<float> otherNumber(std::string_view input, const char* token,
   // Below 2^24 the digits are an exact float, and so is each power of ten
   // up to 10^10: one correctly rounded product or quotient is the float
   // nearest to the answer, ties to even. Nine digits at most have a value
-  // below 2^32, which `digits` holds.
-  const std::int64_t scale =
-      (exponentNegative ? -static_cast<std::int64_t>(exponent)
-                        : static_cast<std::int64_t>(exponent)) -
-      fraction;
-  if (count <= 9 && exponentDigits <= 9 && digits < (1u << 24) &&
-      scale >= -10 && scale <= 10) {
-    const auto exact = static_cast<float>(digits);
-    const float magnitude =
-        scale >= 0 ? exact * kPow10[scale] : exact / kPow10[-scale];
-    return {negative ? -magnitude : magnitude, length};
+  // below 2^32, which `digits` holds, and so do nine exponent digits, which
+  // `exponent` holds; more of them wrap it.
+  if (count <= 9 && exponentDigits <= 9 && digits < (1u << 24)) {
+    const std::int64_t scale =
+        (exponentNegative ? -static_cast<std::int64_t>(exponent)
+                          : static_cast<std::int64_t>(exponent)) -
+        fraction;
+    if (scale >= -10 && scale <= 10) {
+      const auto exact = static_cast<float>(digits);
+      const float magnitude =
+          scale >= 0 ? exact * kPow10[scale] : exact / kPow10[-scale];
+      return {negative ? -magnitude : magnitude, length};
+    }
   }
   const FloatParse parsed =
       parseNumber({token, static_cast<std::size_t>(end - token)});

@@ -428,6 +428,8 @@ TEST(QuickNumber, TakesAnswersThatEndInTheBuffer) {
       {"1e-11\n", 5},
       {"123456789012345678901234567890\n", 30},
       {"1e99999999999\n", 13},
+      // An exponent that fills 64 bits, before the sign is applied.
+      {"-.5e-9223372036854775808\n", 24},
       {"3.4028235e38\n", 12},
       // Left to the readers: no number, white space after the sign, or the
       // end of the input.

@@ -133,9 +133,11 @@ std::string StoreFile::writeFailure() const {
   return failure;
 }
 
-void StoreFile::afterFailure(std::uint64_t written, std::uint64_t whole) {
-  assert(whole <= written);
-  if (regular_ && written > whole) {
+// The file itself says whether part of a line went out, not the count of
+// the bytes written: under wine, a fault signal sent inside a write fails
+// it, as having moved nothing, after the system took all of it.
+void StoreFile::afterFailure(std::uint64_t whole) {
+  if (regular_ && sys::longerThan(handle_, whole)) {
     if (int error = sys::resize(handle_, whole)) cutError_ = error;
   }
 }

@@ -67,7 +67,7 @@ class StoreFile final : public TextInput::BeforeRead,
   static Opening open(const char* path);
   StoreFile(const char* path, Opening opening);
 
-  void afterFailure(std::uint64_t written, std::uint64_t whole) override;
+  void afterFailure(std::uint64_t whole) override;
   bool sync();
 
   std::string path_;

@@ -83,6 +83,9 @@ bool sameFile(Handle a, Handle b);
 // Whether `path` leads to the file open as `handle`: false where either
 // cannot be looked at, unlike namesFile().
 bool sameFile(const char* path, Handle handle);
+// Whether the regular file open as `handle` holds more than `size` bytes;
+// true where the system cannot tell.
+bool longerThan(Handle handle, std::uint64_t size);
 int resize(Handle handle, std::uint64_t size);
 // Waits until what was written is on stable storage.
 int sync(Handle handle);

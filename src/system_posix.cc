@@ -133,6 +133,12 @@ bool sameFile(const char* path, Handle handle) {
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+bool longerThan(Handle handle, std::uint64_t size) {
+  struct stat st;
+  return ::fstat(fd(handle), &st) != 0 ||
+         static_cast<std::uint64_t>(st.st_size) > size;
+}
+
 int resize(Handle handle, std::uint64_t size) {
   return ::ftruncate(fd(handle), static_cast<off_t>(size)) == 0 ? 0 : errno;
 }

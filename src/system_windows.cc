@@ -323,6 +323,12 @@ bool sameFile(Handle a, Handle b) {
          ba.ChangeTime.QuadPart == bb.ChangeTime.QuadPart;
 }
 
+bool longerThan(Handle handle, std::uint64_t size) {
+  LARGE_INTEGER now{};
+  return !GetFileSizeEx(win(handle), &now) ||
+         static_cast<std::uint64_t>(now.QuadPart) > size;
+}
+
 // The next write goes to the new end. A file of that size already is left
 // alone: wine sets an end by writing a byte there first, so on a full disk
 // even emptying an empty file would fail.

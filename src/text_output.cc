@@ -148,5 +148,5 @@ void TextOutput::fail(int error) {
   assert(error != 0);
   if (!good()) return;
   error_ = error;
-  if (keeper_ != nullptr) keeper_->afterFailure(written_, whole_);
+  if (keeper_ != nullptr) keeper_->afterFailure(whole_);
 }

@@ -34,9 +34,10 @@ class TextOutput {
   // holds no line end.
   class Keeper {
    public:
-    // `written` bytes went to the system, the first `whole` of them up to
-    // the end of a line.
-    virtual void afterFailure(std::uint64_t written, std::uint64_t whole) = 0;
+    // The first `whole` bytes that went to the system end with a line end.
+    // Those after them are not told: the write that failed may have moved
+    // bytes that it did not count.
+    virtual void afterFailure(std::uint64_t whole) = 0;
 
    protected:
     ~Keeper() = default;

@@ -1,12 +1,14 @@
 // The Windows program under wine, where only wine can show it: a named
-// pipe as store.dat, whose reader stops reading, and SIGINTs sent to wine,
-// which hands each to the program as a Ctrl+C.
+// pipe as store.dat, whose reader stops reading; SIGINTs sent to wine,
+// which hands each to the program as a Ctrl+C; and a fault signal sent to
+// wine inside a write, which wine turns into a failed write.
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "support/run_program.h"
@@ -49,6 +51,49 @@ TEST(Wine, SecondCtrlCEndsARunWhoseLineWaitsForRoom) {
   EXPECT_LT(got.size(), file.size());
   EXPECT_TRUE(got == file.substr(0, got.size()))
       << got.size() << " bytes, not the records typed";
+}
+
+// SIGSEGV, SIGBUS or SIGILL sent to wine while the program is inside a
+// write makes wine end the write at once with a failure, even though the
+// system took every byte: the run fails, and the file is cut back to its
+// last whole line all the same. strace sends the signal as the write on
+// store.dat that it names returns. The long line goes out in two writes,
+// and the fault comes in the first; the short one goes in one.
+TEST(Wine, WriteThatAFaultSignalFailsLeavesOnlyWholeLines) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::string longName(100000, 'a');
+  const struct Case {
+    const char* signal;
+    std::string input;
+    // Which write on store.dat the signal comes in: the count line's is
+    // the first.
+    int write;
+    std::string file;
+  } cases[] = {
+      {"SIGSEGV", "1\n" + longName + "\nf\n55.5\n30\n", 2, "1\r\n"},
+      {"SIGBUS", "1\n" + longName + "\nf\n55.5\n30\n", 2, "1\r\n"},
+      {"SIGILL", "1\n" + longName + "\nf\n55.5\n30\n", 2, "1\r\n"},
+      {"SIGSEGV", "2\nAnn\nf\n55.5\n30\nBob\nm\n72\n19\n", 3,
+       "2\r\n" + storedLine("ANN", 'F', "55.50", 30)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signal) + " in write " +
+                 std::to_string(c.write));
+    TempDir dir;
+    // strace names the calls on a path that exists as it starts.
+    dir.write("store.dat", "kept");
+    RunResult r = runProgram(
+        dir, {.input = c.input,
+              .launcher = traced(dir.file("../trace"), "write",
+                                 "write:signal=" + std::string(c.signal) +
+                                     ":when=" + std::to_string(c.write),
+                                 dir.file("store.dat"))});
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "studrec: cannot write store.dat: Input/output error\n");
+    const std::string got = dir.read("store.dat");
+    EXPECT_TRUE(got == c.file) << got.size() << " bytes";
+  }
 }
 
 }  // namespace

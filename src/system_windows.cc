@@ -104,6 +104,36 @@ bool isStandard(HANDLE handle) {
          ours(handle) == standardError();
 }
 
+// Whether two disk files are one, or unknown where a query fails.
+enum class Identity { same, other, unknown };
+
+// Under wine, GetFileInformationByHandle fails for a standard stream that
+// the shell redirected, and FileIdInfo gives it the file's id with a
+// volume of 0. A volume of 0 is taken as unknown; the change time, to the
+// 100 ns, must then agree too, so that files of two volumes that happen to
+// share an id are not taken for one.
+Identity compare(HANDLE a, HANDLE b) {
+  FILE_ID_INFO ia, ib;
+  if (!GetFileInformationByHandleEx(a, FileIdInfo, &ia, sizeof ia) ||
+      !GetFileInformationByHandleEx(b, FileIdInfo, &ib, sizeof ib)) {
+    return Identity::unknown;
+  }
+  if (std::memcmp(&ia.FileId, &ib.FileId, sizeof ia.FileId) != 0) {
+    return Identity::other;
+  }
+  if (ia.VolumeSerialNumber != 0 && ib.VolumeSerialNumber != 0) {
+    return ia.VolumeSerialNumber == ib.VolumeSerialNumber ? Identity::same
+                                                          : Identity::other;
+  }
+  FILE_BASIC_INFO ba, bb;
+  if (!GetFileInformationByHandleEx(a, FileBasicInfo, &ba, sizeof ba) ||
+      !GetFileInformationByHandleEx(b, FileBasicInfo, &bb, sizeof bb)) {
+    return Identity::unknown;
+  }
+  return ba.ChangeTime.QuadPart == bb.ChangeTime.QuadPart ? Identity::same
+                                                          : Identity::other;
+}
+
 }  // namespace
 
 // glibc's words for the errno values above and those the shared code
@@ -263,9 +293,17 @@ bool namesFile(const char* path, Handle handle) {
     const DWORD error = GetLastError();
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
   }
-  const bool same = sameFile(ours(named), handle);
+  // Under wine, a query about a file that is there can fail (a fault
+  // signal sent inside it): that tells nothing, and the file is not taken
+  // for replaced.
+  SetLastError(ERROR_SUCCESS);
+  const DWORD type = GetFileType(named);
+  const Identity identity = type == FILE_TYPE_DISK ? compare(named, win(handle))
+                            : GetLastError() == ERROR_SUCCESS
+                                ? Identity::other
+                                : Identity::unknown;
   CloseHandle(named);
-  return same;
+  return identity != Identity::other;
 }
 
 bool sameFile(const char* path, Handle handle) {
@@ -301,26 +339,9 @@ int lock(Handle handle) {
   }
 }
 
-// Under wine, GetFileInformationByHandle fails for a standard stream that
-// the shell redirected, and FileIdInfo gives it the file's id with a
-// volume of 0. A volume of 0 is taken as unknown; the change time, to the
-// 100 ns, must then agree too, so that files of two volumes that happen to
-// share an id are not taken for one.
 bool sameFile(Handle a, Handle b) {
-  if (kindOf(a) != Kind::regular || kindOf(b) != Kind::regular) return false;
-  FILE_ID_INFO ia, ib;
-  if (!GetFileInformationByHandleEx(win(a), FileIdInfo, &ia, sizeof ia) ||
-      !GetFileInformationByHandleEx(win(b), FileIdInfo, &ib, sizeof ib) ||
-      std::memcmp(&ia.FileId, &ib.FileId, sizeof ia.FileId) != 0) {
-    return false;
-  }
-  if (ia.VolumeSerialNumber != 0 && ib.VolumeSerialNumber != 0) {
-    return ia.VolumeSerialNumber == ib.VolumeSerialNumber;
-  }
-  FILE_BASIC_INFO ba, bb;
-  return GetFileInformationByHandleEx(win(a), FileBasicInfo, &ba, sizeof ba) &&
-         GetFileInformationByHandleEx(win(b), FileBasicInfo, &bb, sizeof bb) &&
-         ba.ChangeTime.QuadPart == bb.ChangeTime.QuadPart;
+  return kindOf(a) == Kind::regular && kindOf(b) == Kind::regular &&
+         compare(win(a), win(b)) == Identity::same;
 }
 
 bool longerThan(Handle handle, std::uint64_t size) {

@@ -1,10 +1,11 @@
 // The Windows program under wine, where only wine can show it: a named
 // pipe as store.dat, whose reader stops reading; SIGINTs sent to wine,
 // which hands each to the program as a Ctrl+C; and a fault signal sent to
-// wine inside a write, which wine turns into a failed write.
+// wine inside a call on store.dat, which wine turns into a failed call.
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -93,6 +94,57 @@ TEST(Wine, WriteThatAFaultSignalFailsLeavesOnlyWholeLines) {
     EXPECT_EQ(r.err, "studrec: cannot write store.dat: Input/output error\n");
     const std::string got = dir.read("store.dat");
     EXPECT_TRUE(got == c.file) << got.size() << " bytes";
+  }
+}
+
+// A fault signal inside one of the calls that check, before the sync at
+// the end, that store.dat still has its name makes wine fail that call:
+// that tells nothing, and the run ends as it would have. The calls are
+// found by a first run, traced without a fault: each stat of store.dat
+// after its last write is one of them, and each takes the signal in a
+// run of its own.
+TEST(Wine, FaultSignalInTheCheckOfTheNameIsNoReplacement) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::string input = "1\nAnn\nf\n55.5\n30\n";
+  const std::string file = "1\r\n" + storedLine("ANN", 'F', "55.50", 30);
+  struct Run {
+    RunResult result;
+    std::string file;
+    std::vector<std::string> calls;
+  };
+  auto run = [&input](const std::string& inject) {
+    TempDir dir;
+    dir.write("store.dat", "kept");
+    const std::string trace = dir.file("../trace");
+    RunResult r =
+        runProgram(dir, {.input = input,
+                         .launcher = traced(trace, "write,newfstatat", inject,
+                                            dir.file("store.dat"))});
+    return Run{r, dir.read("store.dat"), tracedCalls(trace)};
+  };
+  const Run plain = run("");
+  ASSERT_EQ(plain.result.status, 0);
+  ASSERT_EQ(plain.file, file);
+  int stats = 0, statsBeforeLastWrite = 0;
+  for (const std::string& call : plain.calls) {
+    if (call.starts_with("newfstatat(")) ++stats;
+    if (call.starts_with("write(")) statsBeforeLastWrite = stats;
+  }
+  ASSERT_GT(stats, statsBeforeLastWrite) << "no stat after the last write";
+  for (int stat = statsBeforeLastWrite + 1; stat <= stats; ++stat) {
+    SCOPED_TRACE("SIGSEGV in stat " + std::to_string(stat) + " of " +
+                 std::to_string(stats));
+    const Run faulted =
+        run("newfstatat:signal=SIGSEGV:when=" + std::to_string(stat));
+    EXPECT_TRUE(std::any_of(faulted.calls.begin(), faulted.calls.end(),
+                            [](const std::string& call) {
+                              return call.starts_with("--- SIGSEGV");
+                            }))
+        << "the signal never came";
+    EXPECT_FALSE(faulted.result.timedOut);
+    EXPECT_EQ(faulted.result.err, "");
+    EXPECT_EQ(faulted.result.status, 0);
+    EXPECT_EQ(faulted.file, file);
   }
 }
 

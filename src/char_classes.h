@@ -111,7 +111,7 @@ inline void copyUpperCased(const char* from, std::size_t size, char* to) {
     }
   }
   for (; i < size && from[i] != '\0'; ++i) to[i] = upperCased(from[i]);
-  if (to != from) std::memcpy(to + i, from + i, size - i);
+  if (to != from && i < size) std::memcpy(to + i, from + i, size - i);
 }
 
 }  // namespace char_classes

@@ -166,13 +166,16 @@ QuickParse<float> otherNumber(std::string_view input, const char* token,
   std::ptrdiff_t fraction = 0;
   const char* end = first;
   // "dd.dd", the common form, is taken at once, and any digits after it
-  // one at a time; any other start as the scan goes. Each test stops at the
-  // zero byte after the input.
-  if (char_classes::isDigit(first[0]) && char_classes::isDigit(first[1]) &&
-      first[2] == '.' && char_classes::isDigit(first[3]) &&
-      char_classes::isDigit(first[4])) {
-    digits = digitValue(first[0]) * 1000 + digitValue(first[1]) * 100 +
-             digitValue(first[3]) * 10 + digitValue(first[4]);
+  // one at a time; any other start as the scan goes. A digit's value is 10
+  // or more where there is none; the test of each stops at the zero byte
+  // after the input, and the room behind it holds the ones after that.
+  const std::uint32_t tens = digitValue(first[0]);
+  const std::uint32_t ones = digitValue(first[1]);
+  const std::uint32_t tenths = digitValue(first[3]);
+  const std::uint32_t hundredths = digitValue(first[4]);
+  if (tens < 10 && ones < 10 && first[2] == '.' && tenths < 10 &&
+      hundredths < 10) {
+    digits = tens * 1000 + ones * 100 + tenths * 10 + hundredths;
     const auto length = static_cast<std::size_t>(first + 5 - input.data());
     if (!char_classes::isDigit(first[5]) && first[5] != 'e' &&
         first[5] != 'E' && length < input.size()) {

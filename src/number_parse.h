@@ -176,13 +176,18 @@ QuickParse<float> otherNumber(std::string_view input, const char* token,
   if (tens < 10 && ones < 10 && first[2] == '.' && tenths < 10 &&
       hundredths < 10) {
     digits = tens * 1000 + ones * 100 + tenths * 10 + hundredths;
-    const auto length = static_cast<std::size_t>(first + 5 - input.data());
-    if (!char_classes::isDigit(first[5]) && first[5] != 'e' &&
-        first[5] != 'E' && length < input.size()) {
-      const float magnitude = static_cast<float>(digits) / kPow10[2];
-      return {negative ? -magnitude : magnitude, length};
+    const std::uint32_t next = digitValue(first[5]);
+    if (next >= 10) {
+      const auto length = static_cast<std::size_t>(first + 5 - input.data());
+      if (first[5] != 'e' && first[5] != 'E' && length < input.size()) {
+        const float magnitude = static_cast<float>(digits) / kPow10[2];
+        return {negative ? -magnitude : magnitude, length};
+      }
+      end = first + 5;
+    } else {
+      digits = digits * 10 + next;
+      end = takeDigits(first + 6, digits);
     }
-    end = takeDigits(first + 5, digits);
     fraction = end - (first + 3);
     count = 2 + fraction;
   } else {

@@ -136,6 +136,36 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"1.00000005960464478", 0x1.000002p+0f},
                     NumberCase{"1.00000005960464477", 1.0f}));
 
+// Digits times 10^10 to 10^13 that land closer to a half-way point between
+// two floats than the digits' own value, for each power one just below such
+// a point and one just above: a power of ten off by one rounds them the
+// other way.
+INSTANTIATE_TEST_SUITE_P(
+    PowersOfTenNearTies, NumberTest,
+    testing::Values(NumberCase{"1719e10", 0x1.f44b7ap+43f},
+                    NumberCase{"1353e10", 0x1.89c65cp+43f},
+                    NumberCase{"18059e11", 0x1.9a9d36p+50f},
+                    NumberCase{"2421e11", 0x1.b8609ap+47f},
+                    NumberCase{"262175e12", 0x1.d1b762p+57f},
+                    NumberCase{"80245e12", 0x1.1d1668p+56f},
+                    NumberCase{"1297887e13", 0x1.683c6ap+63f},
+                    NumberCase{"1513997e13", 0x1.a437f6p+63f}));
+
+// 16384 plus a fraction of its step, 2^-9, that has one or two decimals,
+// too many digits for the short path: what follows the step's last bit
+// is the digit that decides and at most one more. 7.1 and 7.05 steps go
+// down to 7, 7.7 up to 8, 2.5 and 3.5 to the even step, 2.54 up to 3 and
+// 2.45 down to 2.
+INSTANTIATE_TEST_SUITE_P(
+    FewDigitsPastTheStep, NumberTest,
+    testing::Values(NumberCase{"16384.0138671875", 0x1.00000ep+14f},
+                    NumberCase{"16384.01376953125", 0x1.00000ep+14f},
+                    NumberCase{"16384.0150390625", 0x1.000010p+14f},
+                    NumberCase{"16384.0048828125", 0x1.000004p+14f},
+                    NumberCase{"16384.0068359375", 0x1.000008p+14f},
+                    NumberCase{"16384.0049609375", 0x1.000006p+14f},
+                    NumberCase{"16384.00478515625", 0x1.000004p+14f}));
+
 // Seven digits and fewer take a path of their own; eight do not.
 INSTANTIATE_TEST_SUITE_P(
     TypedLengths, NumberTest,

@@ -260,6 +260,66 @@ Decimal nearEdge(Random& r) {
   return exactValue(v.m, v.e);
 }
 
+// A float plus a fraction of its step with one or two decimals, 0.3 or
+// 0.57 of it: the exact value ends one or two digits after the place of the
+// step, where rounding must tell a digit that ends the value from one that
+// other digits follow.
+Decimal offTheStep(Random& r) {
+  std::uint32_t bits = randomFloatBits(r);
+  if (bits == 0) ++bits;
+  Dyadic v = floatValue(bits);
+  const bool twoDecimals = r.oneIn(2);
+  // The last decimal is never 0, so that the fraction has as many as chosen.
+  const std::uint64_t fraction = static_cast<std::uint64_t>(
+      (twoDecimals ? 10 * r.between(0, 9) : 0) + r.between(1, 9));
+  Decimal d = exactValue(v.m * (twoDecimals ? 100 : 10) + fraction, v.e);
+  d.point -= twoDecimals ? 2 : 1;
+  return d;
+}
+
+// Digits m times 10^k, k from 1 to 13, whose value lies between 2^63 and
+// 2^64 and closer to a half-way point between two floats than m itself: a
+// power of ten off by one would round it the other way. There the half-way
+// points are the odd multiples of 2^39, so m * 10^k is 2^k * |delta| away
+// from one when m * 5^k leaves 2^(39-k) + delta modulo 2^(40-k); each delta
+// gives m through the inverse of 5^k. No such m exists for a k above 13.
+// When a thousand tries find none, it is the last m tried.
+Decimal nearHalfwayOverAPowerOfTen(Random& r) {
+  const int k = static_cast<int>(r.between(1, 13));
+  std::uint64_t pow5 = 1;
+  std::uint64_t pow10 = 1;
+  for (int i = 0; i < k; ++i) {
+    pow5 *= 5;
+    pow10 *= 10;
+  }
+  // Each step of Newton's iteration doubles the low bits that are right,
+  // from the three of an odd number, which is its own inverse modulo 8.
+  std::uint64_t inverse = pow5;
+  for (int i = 0; i < 5; ++i) inverse *= 2 - pow5 * inverse;
+  const std::uint64_t halfway = std::uint64_t{1} << (39 - k);
+  const std::uint64_t modulus = 2 * halfway;
+  const std::uint64_t low = ((std::uint64_t{1} << 63) - 1) / pow10 + 1;
+  const std::uint64_t high = ~std::uint64_t{0} / pow10;
+  const long long reach = static_cast<long long>(high >> k);
+  std::uint64_t m = low;
+  for (int tries = 0; tries < 1000; ++tries) {
+    long long delta = r.between(-reach, reach);
+    std::uint64_t residue =
+        ((halfway + static_cast<std::uint64_t>(delta)) * inverse) % modulus;
+    // The first m from `low` on with that residue, then a later one.
+    m = low + (residue - low) % modulus;
+    if (m > high) continue;
+    m += modulus * static_cast<std::uint64_t>(r.between(
+                       0, static_cast<long long>((high - m) / modulus)));
+    std::uint64_t distance =
+        static_cast<std::uint64_t>(delta < 0 ? -delta : delta);
+    if (distance << k < m) break;
+  }
+  Decimal d = exactValue(m, 0);
+  d.point += k;
+  return d;
+}
+
 std::string malformed(Random& r) {
   static constexpr std::string_view kAlphabet = "0123456789..eE+-+-";
   std::string text;
@@ -287,10 +347,12 @@ std::string generatedAnswer(std::uint64_t index) {
   if (kind < 15) {  // ordinary answers
     return render(r, randomDigits(r, r.between(1, 9), -4, 7), negative);
   }
-  if (kind < 45) {  // around half-way points between floats
+  if (kind < 35) {  // around half-way points between floats
     Dyadic h = halfwayAbove(randomFloatBits(r));
     return render(r, variation(r, exactValue(h.m, h.e)), negative);
   }
+  if (kind < 40) return render(r, offTheStep(r), negative);
+  if (kind < 45) return render(r, nearHalfwayOverAPowerOfTen(r), negative);
   if (kind < 55) {  // around floats themselves
     std::uint32_t bits = randomFloatBits(r);
     if (bits == 0) ++bits;

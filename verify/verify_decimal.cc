@@ -1,17 +1,22 @@
 // Checks the number reader on all cores and exits 1 on any difference:
-// - generated decimal answers (default 10,000,000; the count may be given
-//   as the only argument), read by parseNumber and by the reference, and by
-//   the quick read where it takes them;
+// - generated decimal answers, read by parseNumber and by the reference, and
+//   by the quick read where it takes them;
 // - every answer the quick reads can take: one to seven digits with or
 //   without a point, and one to nine digits for an integer, each bare, with
 //   "-" and with "+", read quickly and by the general reader.
 // Reports the answers checked and those that differ.
+//
+//   verify_decimal              10,000,000 generated answers, every typed one
+//   verify_decimal COUNT        COUNT generated answers, every typed one
+//   verify_decimal --stride N   of the 10,000,000 and of the typed ones, every
+//                               answer whose number is a multiple of N
 #include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -58,6 +63,11 @@ class Differences {
   std::mutex printing_;
 };
 
+// The first multiple of `stride` from `from` on.
+std::uint64_t firstMultiple(std::uint64_t from, std::uint64_t stride) {
+  return (from + stride - 1) / stride * stride;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
       .count();
@@ -73,12 +83,13 @@ FloatParse quickRead(const std::string& answer, bool& taken) {
   return {quick.value, NumberError::none};
 }
 
-bool checkGenerated(std::uint64_t count) {
+bool checkGenerated(std::uint64_t count, std::uint64_t stride) {
   constexpr std::uint64_t kChunk = 4096;
   std::atomic<std::uint64_t> nextChunk{0};
   std::atomic<std::uint64_t> rejected{0};
   std::atomic<std::uint64_t> overThousandChars{0};
   std::atomic<std::uint64_t> quick{0};
+  std::atomic<std::uint64_t> checked{0};
   Differences differing;
   auto start = std::chrono::steady_clock::now();
 
@@ -86,11 +97,14 @@ bool checkGenerated(std::uint64_t count) {
     std::uint64_t mineRejected = 0;
     std::uint64_t mineOverThousand = 0;
     std::uint64_t mineQuick = 0;
+    std::uint64_t mine = 0;
     for (;;) {
       std::uint64_t begin = nextChunk.fetch_add(kChunk);
       if (begin >= count) break;
       std::uint64_t end = begin + kChunk < count ? begin + kChunk : count;
-      for (std::uint64_t i = begin; i < end; ++i) {
+      for (std::uint64_t i = firstMultiple(begin, stride); i < end;
+           i += stride) {
+        ++mine;
         std::string answer = generatedAnswer(i);
         FloatParse got = parseNumber(answer);
         FloatParse want = referenceNumber(answer);
@@ -111,12 +125,13 @@ bool checkGenerated(std::uint64_t count) {
     rejected += mineRejected;
     overThousandChars += mineOverThousand;
     quick += mineQuick;
+    checked += mine;
   };
   unsigned threads = onAllCores(work);
   std::printf(
       "%llu generated answers checked (%llu rejected, %llu over 1000 "
       "characters, %llu read quickly), %llu differ (%u threads, %.1f s)\n",
-      static_cast<unsigned long long>(count),
+      static_cast<unsigned long long>(checked.load()),
       static_cast<unsigned long long>(rejected.load()),
       static_cast<unsigned long long>(overThousandChars.load()),
       static_cast<unsigned long long>(quick.load()),
@@ -126,16 +141,16 @@ bool checkGenerated(std::uint64_t count) {
 }
 
 // One block of typed answers: `digits` digits, every value from `begin` to
-// `end` written with leading zeros, the point before digit `point` (none
-// when point < 0), after `sign`.
+// `end` that is a multiple of `stride`, written with leading zeros, the point
+// before digit `point` (none when point < 0), after `sign`.
 struct Block {
   int digits;
   int point;
   char sign;
-  std::uint64_t begin, end;
+  std::uint64_t begin, end, stride;
 };
 
-std::vector<Block> blocks(int maxDigits, bool points) {
+std::vector<Block> blocks(int maxDigits, bool points, std::uint64_t stride) {
   constexpr std::uint64_t kBlock = 1 << 16;
   std::vector<Block> all;
   std::uint64_t limit = 1;
@@ -144,8 +159,8 @@ std::vector<Block> blocks(int maxDigits, bool points) {
     for (int point = -1; point <= (points ? digits : -1); ++point) {
       for (char sign : {'\0', '-', '+'}) {
         for (std::uint64_t b = 0; b < limit; b += kBlock) {
-          all.push_back({digits, point, sign, b,
-                         b + kBlock < limit ? b + kBlock : limit});
+          all.push_back({digits, point, sign, firstMultiple(b, stride),
+                         b + kBlock < limit ? b + kBlock : limit, stride});
         }
       }
     }
@@ -173,7 +188,7 @@ std::uint64_t sweep(const std::vector<Block>& all, const Check& check) {
   onAllCores([&] {
     std::uint64_t mine = 0;
     for (std::size_t i = next++; i < all.size(); i = next++) {
-      for (std::uint64_t v = all[i].begin; v < all[i].end; ++v) {
+      for (std::uint64_t v = all[i].begin; v < all[i].end; v += all[i].stride) {
         check(typedAnswer(all[i], v));
         ++mine;
       }
@@ -207,10 +222,12 @@ std::size_t scannedLength(std::string_view text, bool integer) {
   return i;
 }
 
-bool checkTyped() {
+bool checkTyped(std::uint64_t stride) {
   Differences differing;
   auto start = std::chrono::steady_clock::now();
-  std::uint64_t numbers = sweep(blocks(7, true), [&](const std::string& a) {
+  const std::vector<Block> numberBlocks = blocks(7, true, stride);
+  const std::vector<Block> integerBlocks = blocks(9, false, stride);
+  std::uint64_t numbers = sweep(numberBlocks, [&](const std::string& a) {
     bool taken = false;
     FloatParse fast = quickRead(a, taken);
     FloatParse general = parseNumber(a);
@@ -232,7 +249,7 @@ bool checkTyped() {
                        describe(general));
     }
   });
-  std::uint64_t integers = sweep(blocks(9, false), [&](const std::string& a) {
+  std::uint64_t integers = sweep(integerBlocks, [&](const std::string& a) {
     QuickParse<std::int32_t> fast = quickInteger(QuickInput(a + "\n").view());
     IntegerParse general = parseInteger(a);
     const QuickParse<std::int32_t> longer =
@@ -262,8 +279,15 @@ bool checkTyped() {
 
 int main(int argc, char** argv) {
   std::uint64_t count = 10'000'000;
-  if (argc > 1) count = std::strtoull(argv[1], nullptr, 10);
-  bool generated = checkGenerated(count);
-  bool typed = checkTyped();
+  std::uint64_t stride = 1;
+  bool strided = argc == 3 && std::strcmp(argv[1], "--stride") == 0;
+  if (strided) stride = std::strtoull(argv[2], nullptr, 10);
+  if (argc == 2) count = std::strtoull(argv[1], nullptr, 10);
+  if (stride == 0 || (argc == 3 && !strided) || argc > 3) {
+    std::fprintf(stderr, "usage: verify_decimal [COUNT | --stride N]\n");
+    return 2;
+  }
+  bool generated = checkGenerated(count, stride);
+  bool typed = checkTyped(stride);
   return generated && typed ? 0 : 1;
 }

@@ -963,6 +963,30 @@ std::string thirteenLines() {
   return file;
 }
 
+// `text` `times` times over.
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+// A record's prompts up to its weight, with `rejected` sex answers.
+std::string upToTheWeight(int rejected) {
+  return "\r\nEnter name sex " + repeated(kSexAgain + "sex ", rejected) +
+         "enter weight ";
+}
+// Answers whose prompts leave the screen's last write ending in a blank a
+// few bytes into the buffer, at the place of a line feed of the buffer's
+// write before: 26 bytes, where the count's prompt ended, after six
+// records and a seventh with nine sex answers rejected; or 64, where the
+// first rejected sex ended, after odd answers that a search over dialogues
+// found.
+const std::string kSevenWithNineRejected =
+    "7\n" + repeated("A\nf\n55.5\n30\n", 6) + "B\n" + repeated("x\n", 9) +
+    "f\nxx\n";
+const std::string kFoundBySearch =
+    "19\nf\n55.5\n30\nf\n55.5\n30\nx\nf\n55.5\n30\nA\nx\nx\nf\n55.5\n30\nA\nB\n"
+    "x\nx\nx\nx\nx\nx\nf\n55.5\n30\nA\nf\n5";
+
 const Session kSessions[] = {
     {"a dialogue answered prompt by prompt",
      {{kCountPrompt, "1\n"},
@@ -1141,6 +1165,29 @@ const Session kSessions[] = {
      "",
      1,
      thirteenLines()},
+    // The message starts on a line of its own after the last write, though
+    // a line feed lies in the buffer just past what it held.
+    {"answers from a file, the last write 26 bytes",
+     {},
+     {.in = TerminalInput::file, .input = kSevenWithNineRejected},
+     prompts(6) + upToTheWeight(9) +
+         "\nstudrec: record 7: cannot read the weight: not a number: "
+         "\"xx\"\n",
+     "",
+     1,
+     "7\r\n" + repeated(storedLine("A", 'F', "55.50", 30), 6)},
+    {"answers from a file, the last write 64 bytes",
+     {},
+     {.in = TerminalInput::file, .input = kFoundBySearch},
+     kCountPrompt + upToTheWeight(4) + "enter age " + upToTheWeight(0) +
+         "enter age " + upToTheWeight(2) + "enter age " + upToTheWeight(7) +
+         "enter age " + upToTheWeight(0) +
+         "enter age \nstudrec: record 5: cannot read the age: end of input\n",
+     "",
+     1,
+     "19\r\n" + storedLine("F", 'F', "55.50", 30) +
+         storedLine("X", 'F', "55.50", 30) + storedLine("A", 'F', "55.50", 30) +
+         storedLine("A", 'F', "55.50", 30)},
     // Each record's prompts are on the screen before its line.
     {"store.dat on the screen, answers from a file",
      {},

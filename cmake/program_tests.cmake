@@ -142,7 +142,7 @@ function(studrec_program_tests)
     Fault.CutThatFailsOnAFullDiskIsReported
     Fault.LookAtStoreDatThatFailsLeavesTheRunAsItWas
     Fault.WaitForRoomThatFailsLetsTheNextWriteTell
-    Fault.MessageToAStandardErrorThatTakesNothingChangesNothing
+    Fault.MessageToAStandardErrorThatTakesPartOrNothing
     Fault.Signal*
     Fault/Signal.*)
   studrec_program_test(studrec_fault_tests tests/fault_test.cc

@@ -1164,23 +1164,36 @@ TEST(Fault, MessageThatCannotArriveChangesNothing) {
   }
 }
 
-// A standard error that takes nothing and names no error loses the message
-// as a closed one does: strace makes every write to it, a file here,
-// return 0, and the run ends as it would have.
-TEST(Fault, MessageToAStandardErrorThatTakesNothingChangesNothing) {
+// A standard error that takes part of the message is handed the rest; one
+// that takes nothing and names no error loses the message as a closed one
+// does. Either way the run ends as it would have. strace makes the first
+// write to it, a file here, return 9 as if "studrec: " had gone out, which
+// it has not; or every write return 0.
+TEST(Fault, MessageToAStandardErrorThatTakesPartOrNothing) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   const std::string input = "2\na\nf\n1\n2\nb\nm\nheavy\n";
-  TempDir dir;
-  RunResult r =
-      runProgram(dir, {.input = input,
-                       .launcher = traced(dir.file("../trace"), "write",
-                                          "write:retval=0", "err"),
-                       .errFile = "err"});
-  EXPECT_FALSE(r.timedOut);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, prompts(1) + "\r\nEnter name sex enter weight ");
-  EXPECT_EQ(dir.read("store.dat"), "2\r\n" + storedLine("A", 'F', "1.00", 2));
-  EXPECT_EQ(dir.read("err"), "");
+  struct Case {
+    const char* what;
+    std::string inject;
+    std::string err;
+  } cases[] = {
+      {"the first write takes 9 bytes", "write:retval=9:when=1",
+       "record 2: cannot read the weight: not a number: \"heavy\"\n"},
+      {"every write takes nothing", "write:retval=0", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    RunResult r = runProgram(dir, {.input = input,
+                                   .launcher = traced(dir.file("../trace"),
+                                                      "write", c.inject, "err"),
+                                   .errFile = "err"});
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, prompts(1) + "\r\nEnter name sex enter weight ");
+    EXPECT_EQ(dir.read("store.dat"), "2\r\n" + storedLine("A", 'F', "1.00", 2));
+    EXPECT_EQ(dir.read("err"), c.err);
+  }
 }
 
 // A slow reader of standard output and error on one non-blocking pipe,

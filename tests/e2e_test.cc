@@ -379,16 +379,28 @@ TEST(Program, ReportsAStoreDatRemovedOrReplacedDuringTheRun) {
 }
 
 // With standard error closed, as `2>&-` leaves it, store.dat opens as
-// descriptor 2 and is moved off it: the run is not refused as if the shell
-// had sent standard error to the file, and it writes the records.
+// descriptor 2, or as 1 when standard output is closed too, and is moved
+// above both: the run is not refused as if the shell had sent standard
+// error to the file, and it writes the records.
 TEST(Program, WritesTheRecordsWithStandardErrorClosed) {
-  TempDir dir;
-  RunResult r =
-      runProgram(dir, {.input = "1\nAnn\nf\n55.5\n30\n", .errClosed = true});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, prompts(1));
-  EXPECT_EQ(dir.read("store.dat"),
-            "1\r\n" + storedLine("ANN", 'F', "55.50", 30));
+  struct Case {
+    const char* what;
+    Stdout to;
+    std::string out;
+  } cases[] = {
+      {"standard output open", Stdout::pipe, prompts(1)},
+      {"standard output closed too", Stdout::closed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    RunResult r = runProgram(
+        dir, {.input = "1\nAnn\nf\n55.5\n30\n", .to = c.to, .errClosed = true});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(dir.read("store.dat"),
+              "1\r\n" + storedLine("ANN", 'F', "55.50", 30));
+  }
 }
 
 TEST(Program, IgnoresArguments) {

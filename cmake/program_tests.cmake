@@ -131,11 +131,14 @@ function(studrec_program_tests)
   # descriptors than three or four, a fault that strace injects would hit
   # wine's own calls, and of the signals only SIGINT (as Ctrl+C) and
   # SIGKILL reach the program as on POSIX. Windows keeps its named pipes
-  # apart from folders, so a named pipe as store.dat is POSIX's alone.
+  # apart from folders, so a named pipe as store.dat is POSIX's alone. A
+  # write that a sealed file refuses reaches a Windows program as access
+  # denied, which it reports in Windows' words.
   set(fault_unfit_on_windows
     Fault.HugeNameLineIsStoredWithinBoundedMemory
     Fault.FileSizeLimitLeavesWholeLines
     Fault.CutThatFailsIsReported
+    Fault.WriteThatIsNotPermittedIsReported
     Fault.ReaderThatGoesAwayPartWayThroughALineFailsTheWrite
     Fault.StoreDatUnderALimitOnDescriptors
     Fault.ReadThatFailsWithEINTRIsMadeAgain

@@ -362,17 +362,36 @@ TEST(Fault, StoreDatReplacedByAFileOfAnotherDiskIsSeen) {
   EXPECT_EQ(otherDir.read("other"), "other\r\n");
 }
 
+// A memory file with `seals`, which store.dat in `dir` links to; the
+// memory file's descriptor, or -1 where it cannot be made.
+int sealedStoreDat(const TempDir& dir, int seals) {
+  int memory = memfd_create("store", MFD_ALLOW_SEALING);
+  if (memory < 0) return -1;
+  if (fcntl(memory, F_ADD_SEALS, seals) != 0) {
+    close(memory);
+    return -1;
+  }
+  std::filesystem::create_symlink(
+      "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(memory),
+      dir.file("store.dat"));
+  return memory;
+}
+
+// What a memory file holds, up to `most` bytes.
+std::string contentOf(int memory, std::size_t most) {
+  std::string content(most, '\0');
+  ssize_t n = pread(memory, content.data(), content.size(), 0);
+  content.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+  return content;
+}
+
 // A file that cannot be made shorter (a memory file sealed against it),
 // under a file-size limit that falls inside a line: the part line stays,
 // and the message says so.
 TEST(Fault, CutThatFailsIsReported) {
-  int memory = memfd_create("store", MFD_ALLOW_SEALING);
-  ASSERT_GE(memory, 0);
-  ASSERT_EQ(fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK), 0);
   TempDir dir;
-  std::filesystem::create_symlink(
-      "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(memory),
-      dir.file("store.dat"));
+  int memory = sealedStoreDat(dir, F_SEAL_SHRINK);
+  ASSERT_GE(memory, 0);
   const std::vector<Record> records = shortRecords(2);
   const std::string file = stored(records);
   const std::size_t limit = file.size() - 10;
@@ -382,12 +401,24 @@ TEST(Fault, CutThatFailsIsReported) {
             "studrec: cannot write store.dat: File too large; cannot cut it "
             "back to its last whole line: Operation not permitted\n");
   EXPECT_EQ(r.status, 1);
-  std::string content(file.size(), '\0');
-  ssize_t n = pread(memory, content.data(), content.size(), 0);
+  EXPECT_EQ(contentOf(memory, file.size()), file.substr(0, limit));
   close(memory);
-  ASSERT_GE(n, 0);
-  content.resize(static_cast<std::size_t>(n));
-  EXPECT_EQ(content, file.substr(0, limit));
+}
+
+// A file sealed against writes fails every write with EPERM, as a file
+// system may refuse a write: the run reports it as it reports any other
+// error, the one numbered 1 too.
+TEST(Fault, WriteThatIsNotPermittedIsReported) {
+  TempDir dir;
+  int memory = sealedStoreDat(dir, F_SEAL_WRITE);
+  ASSERT_GE(memory, 0);
+  RunResult r = runProgram(dir, {.input = "1\na\nf\n1\n2\n"});
+  EXPECT_EQ(r.err,
+            "studrec: cannot write store.dat: Operation not permitted\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kCountPrompt);
+  EXPECT_EQ(contentOf(memory, 100), "");
+  close(memory);
 }
 
 // The same where a disk fills inside a line, and strace fails the cut

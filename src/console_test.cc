@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "gtest/gtest.h"
+#include "support/dialogue.h"
+#include "support/failing_allocation.h"
 #include "support/streams.h"
 #include "text_input.h"
 #include "text_output.h"
@@ -321,6 +323,51 @@ TEST_F(ConsoleTest, PromptIsOutBeforeTheProgramWaits) {
   std::int32_t age = 0;
   ASSERT_TRUE(console_.readInteger("age", age));
   EXPECT_EQ(output_.writes(), std::vector<std::string>{"enter age "});
+}
+
+// One allocation that fails while a name is stored, whichever it is, fails
+// the answer as out of memory and leaves the name read before it. Each
+// name is read with its first allocation failing, then its second, and so
+// on, until the read makes fewer allocations than that.
+TEST(ConsoleMemory, AnAllocationThatFailsWhileANameIsStored) {
+  std::vector<std::string> reads = {"Ann\n"};
+  for (int i = 0; i < 2100; ++i) reads.emplace_back(512, 'n');
+  reads.emplace_back("\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> reads;
+  } cases[] = {
+      {"a name that lies whole in one read",
+       {"Ann\n" + repeated("n", 100) + "\n"}},
+      {"a name across two reads",
+       {"Ann\n" + repeated("n", 300), repeated("n", 300) + "\n"}},
+      {"a name of more than a mebibyte", reads},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE("allocation " + std::to_string(n));
+      ScriptedDialogue d(c.reads);
+      std::string name;
+      ASSERT_TRUE(d.console.readUpperCasedLine("name", name));
+      ASSERT_EQ(name, "ANN");
+      bool read = false;
+      bool failed = false;
+      {
+        FailingAllocation failing(n);
+        EXPECT_NO_THROW(read = d.console.readUpperCasedLine("name", name));
+        failed = failing.failed();
+      }
+      if (!failed) {
+        EXPECT_TRUE(read);
+        break;
+      }
+      EXPECT_FALSE(read);
+      EXPECT_EQ(d.console.failure(), "cannot read the name: out of memory");
+      EXPECT_EQ(name, "ANN");
+      if (testing::Test::HasFailure()) break;
+    }
+  }
 }
 
 }  // namespace

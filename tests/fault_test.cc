@@ -105,20 +105,32 @@ TEST(Fault, MemoryRunsOutWhileALongNameIsStored) {
 
 // A name line of 1 GiB, or of 64 MiB under the sanitizers, fed through a
 // pipe as it is made: the record completes, and (without the sanitizers) the
-// program stays within an address-space limit of 3 GiB and a resident peak
-// of a quarter more than the name and 64 MiB: the name is held once, and
-// the pieces it is collected in are given back as they are joined.
+// program stays within an address-space limit of 2.5 GiB and a resident
+// peak of a quarter more than the name and 64 MiB. The pieces the name is
+// collected in take no more room than they hold and are given back as they
+// are joined, so that the name is held once and needs a little more than
+// twice its size: 2 GiB and a few MiB, where pieces that took twice the
+// room, or grew by doubling from the 510 bytes that a read left them,
+// would need 3 GiB.
 TEST(Fault, HugeNameLineIsStoredWithinBoundedMemory) {
   const unsigned long long size = STUDREC_SANITIZED ? 64 * kMiB : kGiB;
   // A period that divides the chunk, so every chunk reads the same.
   std::string chunk;
   while (chunk.size() < kMiB) chunk += "abcdefghijklmnop";
   TempDir dir;
-  Running run(dir, {.memoryLimit = STUDREC_SANITIZED ? 0 : 3 * kGiB});
-  ASSERT_TRUE(run.send("1\n"));
-  for (unsigned long long sent = 0; sent < size; sent += chunk.size()) {
-    ASSERT_TRUE(run.send(chunk, 120s)) << "the program stopped at " << sent;
+  Running run(dir, {.memoryLimit = STUDREC_SANITIZED ? 0 : 5 * kGiB / 2});
+  // The name's first 510 bytes go with the count's line, and every later
+  // write ends a multiple of 512 bytes into the input, so that each read
+  // from the pipe takes 512 bytes, as from a file, and each mebibyte of
+  // the name starts 2 bytes into a read.
+  const std::size_t first = 510;
+  const std::string rotated = chunk.substr(first) + chunk.substr(0, first);
+  ASSERT_TRUE(run.send("1\n" + chunk.substr(0, first)));
+  unsigned long long sent = first;
+  for (; sent + rotated.size() <= size; sent += rotated.size()) {
+    ASSERT_TRUE(run.send(rotated, 120s)) << "the program stopped at " << sent;
   }
+  ASSERT_TRUE(run.send(rotated.substr(0, size - sent), 120s));
   ASSERT_TRUE(run.send("\nf\n1\n2\n"));
   RunResult r = run.finish(120s);
   EXPECT_FALSE(r.timedOut);

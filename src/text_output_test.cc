@@ -1,5 +1,6 @@
 #include "text_output.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "gtest/gtest.h"
@@ -164,6 +165,32 @@ TEST(TextOutput, WriteLineIsOneWriteHoweverLong) {
     out.writeLine(c.pieces);
     EXPECT_TRUE(out.good());
     EXPECT_EQ(pipe.writes(), std::vector<std::string>{c.written});
+  }
+}
+
+// A line is laid out in place, after what is buffered, only where the
+// buffer holds the most it may take and its line end; it then goes out in
+// one write with what was buffered. A byte or two short of that, nothing
+// is laid out or written, and writeLine() is left to take it.
+TEST(TextOutput, LaysOutALineInPlaceOnlyWithRoomForItsEnd) {
+  const std::string buffered = "before ";
+  const std::size_t room = TextOutput::kBufferSize - buffered.size();
+  for (std::size_t most : {room - 2, room - 1, room}) {
+    SCOPED_TRACE(most);
+    PacketPipe pipe;
+    TextOutput out(pipe.writeEnd());
+    out.write(buffered);
+    bool laidOut = false;
+    const bool taken = out.writeLineInPlace(most, [&](char* at) {
+      laidOut = true;
+      return std::fill_n(at, most, 'x');
+    });
+    const bool fits = most + 2 <= room;
+    EXPECT_EQ(taken, fits);
+    EXPECT_EQ(laidOut, fits);
+    out.flush();
+    EXPECT_EQ(joined(pipe.writes()),
+              fits ? buffered + std::string(most, 'x') + "\r\n" : buffered);
   }
 }
 

@@ -43,17 +43,17 @@ sigset_t deferred;
 
 // A signal handler can only reach state of this kind.
 volatile std::sig_atomic_t guarded = 0;
-// The first signal that arrived inside a guard, or 0, and whether another
-// came after it. Neither is cleared: once a signal is pending, the end of
-// the guard ends the program.
-volatile std::sig_atomic_t pending = 0;
-volatile std::sig_atomic_t again = 0;
+// How many signals have come, and the first of them. A signal may come
+// inside the handler of another, so the handler counts with one step that
+// cannot be cut, and only the first arrival acts. Neither is cleared: once
+// a signal has come inside a guard, the end of the guard ends the program.
+std::atomic<int> arrivals{0};
+std::atomic<int> first{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void setAction(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  // One handler at a time, so that each sees what the one before it noted.
-  action.sa_mask = deferred;
   // No SA_RESTART: a wait that a deferred signal interrupts returns, so
   // that waitForRoom() can tell whether the signal ends it.
   action.sa_flags = 0;
@@ -74,21 +74,18 @@ void setAction(int signal, void (*handler)(int)) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
-bool endsWait(bool partOut) { return pending != 0 && (!partOut || again != 0); }
+bool endsWait(bool partOut) {
+  const int count = arrivals;
+  return count != 0 && (!partOut || count > 1);
+}
 
 }  // namespace
 
 extern "C" {
 static void onSignal(int signal) {
-  if (guarded != 0) {
-    if (pending == 0) {
-      pending = signal;
-    } else {
-      again = 1;
-    }
-  } else {
-    endBy(signal);
-  }
+  if (arrivals.fetch_add(1) != 0) return;
+  first = signal;
+  if (guarded == 0) endBy(signal);
 }
 }
 
@@ -118,7 +115,7 @@ InterruptGuard::InterruptGuard() {
 InterruptGuard::~InterruptGuard() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   guarded = 0;
-  if (pending != 0) endBy(pending);
+  if (arrivals != 0) endBy(first);
 }
 
 bool waitForRoom(sys::Handle handle, bool partOut) {

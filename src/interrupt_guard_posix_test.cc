@@ -1,7 +1,7 @@
 // The actions that deferInterruptsInGuards() installs, looked at in this
 // process itself, for what a run cannot show in reasonable time: a line to
 // a regular file that takes more than one write (over 2 GiB), which a
-// handler that restarted calls or let a second signal in could cut.
+// handler that restarted calls could cut.
 #include <signal.h>
 
 #include <vector>
@@ -55,8 +55,7 @@ TEST(InterruptGuardPosix, InstallsAHandlerForEverySignalFromOutside) {
   // One that was ignored at start stays ignored.
   signal(SIGUSR2, SIG_IGN);
   deferInterruptsInGuards();
-  const std::vector<int> deferred = deferredSignals();
-  for (int number : deferred) {
+  for (int number : deferredSignals()) {
     SCOPED_TRACE(number);
     const struct sigaction action = actionOf(number);
     if (number == SIGUSR2) {
@@ -69,11 +68,6 @@ TEST(InterruptGuardPosix, InstallsAHandlerForEverySignalFromOutside) {
     // end; the handler stays for the next signal and is not entered again
     // while it runs.
     EXPECT_EQ(action.sa_flags & (SA_RESTART | SA_RESETHAND | SA_NODEFER), 0);
-    // Every other deferred signal waits for it, so that the first is the
-    // one that ends the run.
-    for (int other : deferred) {
-      EXPECT_EQ(sigismember(&action.sa_mask, other), 1) << other;
-    }
   }
   // Ignored, so that the write fails instead of ending the program.
   EXPECT_EQ(actionOf(SIGPIPE).sa_handler, SIG_IGN);

@@ -958,10 +958,10 @@ TEST(Fault, SignalAsALineGoesToATerminalWaitsForIt) {
   EXPECT_EQ(terminal.written(), "1\r\n");
 }
 
-// A deferred signal's handler runs with the others held back, so that the
-// first signal is the one that ends the run: SIGTERM, then SIGINT half a
-// second later while the handler's own call is slowed down, ends the run
-// by SIGTERM.
+// The first signal is the one that ends the run, also where a second one
+// comes while the first one's handler runs: SIGTERM, then SIGINT half a
+// second later while the handler's own call is slowed down, ends the run by
+// SIGTERM.
 TEST(Fault, SignalWhileTheHandlerRunsWaitsForIt) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   // The rt_sigaction calls of a run before it waits: counted on one that

@@ -4,9 +4,11 @@
 // coverage runtime's messages off the standard error that tests compare:
 // - A run ended by a signal: the program ends itself by raising the signal
 //   with its default action, which runs no exit handler and so writes no
-//   data. raise() here writes the data first, and so does sigprocmask()
-//   where it unblocks a pending signal that then ends the process; each
-//   time the counts start again from zero, so that nothing counts twice.
+//   data. raise() here writes the data first, and so does kill() of the
+//   process itself (how it raises 32 and 33, which raise() refuses), and
+//   sigprocmask() where it unblocks a pending signal that then ends the
+//   process; each time the counts start again from zero, so that nothing
+//   counts twice.
 // - A run as another user: each user writes its data under a folder of its
 //   own (STUDREC_COVERAGE_DATA/<uid>), which it creates, so that no user
 //   meets a data file that another one made and cannot write.
@@ -138,6 +140,13 @@ extern "C" int raise(int signal) noexcept {
   writeTheDataSoFar();
   auto* next = reinterpret_cast<Raise*>(dlsym(RTLD_NEXT, "raise"));
   return next(signal);
+}
+
+extern "C" int kill(pid_t pid, int signal) noexcept {
+  using Kill = int(pid_t, int);
+  if (pid == getpid()) writeTheDataSoFar();
+  auto* next = reinterpret_cast<Kill*>(dlsym(RTLD_NEXT, "kill"));
+  return next(pid, signal);
 }
 
 extern "C" int sigprocmask(int how, const sigset_t* set,

@@ -1,20 +1,20 @@
 // An interruption from outside never leaves part of a line in store.dat.
 // On POSIX it is any signal whose default action ends the process, real-time
-// ones included, but for SIGKILL and SIGSTOP, which cannot be caught, the
-// faults that only the program itself causes (SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL, SIGTRAP, SIGSYS, SIGABRT), and SIGPIPE and SIGXFSZ, which are
-// ignored; on Windows a console event (Ctrl+C, Ctrl+Break, the console
-// closed, logoff, shutdown). The handler ends the program at once, as the
-// interruption would have (by the same signal with its default action; by
-// STATUS_CONTROL_C_EXIT), unless it arrives inside an InterruptGuard: then
-// it takes effect when the guard ends, or earlier while the line waits for
-// room (see waitForRoom()). What keeps a write to a regular file whole is
-// the handler: the kernel stops such a write part-way only for a signal
-// that is about to end the process, and a handled one does not end it. The
-// guard matters for a line that takes more than one system call: a write
-// the system took only in part (into a pipe, or up to a size limit) and
-// the rest of it, or the cut back to whole lines after a failed write. A
-// guard makes no system call.
+// ones included (32 and 33 too, which the C library keeps for itself), but
+// for SIGKILL and SIGSTOP, which cannot be caught, the faults that only the
+// program itself causes (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
+// SIGABRT), and SIGPIPE and SIGXFSZ, which are ignored; on Windows a
+// console event (Ctrl+C, Ctrl+Break, the console closed, logoff, shutdown).
+// The handler ends the program at once, as the interruption would have (by
+// the same signal with its default action; by STATUS_CONTROL_C_EXIT),
+// unless it arrives inside an InterruptGuard: then it takes effect when the
+// guard ends, or earlier while the line waits for room (see waitForRoom()).
+// What keeps a write to a regular file whole is the handler: the kernel
+// stops such a write part-way only for a signal that is about to end the
+// process, and a handled one does not end it. The guard matters for a line
+// that takes more than one system call: a write the system took only in
+// part (into a pipe, or up to a size limit) and the rest of it, or the cut
+// back to whole lines after a failed write. A guard makes no system call.
 #ifndef STUDREC_INTERRUPT_GUARD_H_
 #define STUDREC_INTERRUPT_GUARD_H_
 

@@ -4,11 +4,13 @@
 // handler that restarted calls could cut.
 #include <signal.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "interrupt_guard.h"
 #include "support/deferred_signals.h"
+#include "support/kernel_action.h"
 
 namespace {
 
@@ -22,9 +24,15 @@ class SavedActions {
         saved_.push_back({number, action});
       }
     }
+    for (int i = 0; i < 2; ++i) {
+      library_[i] = kernelActionOf(kLibrarySignals[i]);
+    }
   }
   ~SavedActions() {
     for (const Saved& s : saved_) sigaction(s.number, &s.action, nullptr);
+    for (int i = 0; i < 2; ++i) {
+      kernelAction(kLibrarySignals[i], &library_[i], nullptr);
+    }
   }
   SavedActions(const SavedActions&) = delete;
   SavedActions& operator=(const SavedActions&) = delete;
@@ -42,6 +50,7 @@ class SavedActions {
     struct sigaction action;
   };
   std::vector<Saved> saved_;
+  KernelAction library_[2];
 };
 
 struct sigaction actionOf(int number) {
@@ -50,24 +59,47 @@ struct sigaction actionOf(int number) {
   return action;
 }
 
+bool isLibrarySignal(int number) {
+  return std::ranges::find(kLibrarySignals, number) !=
+         std::end(kLibrarySignals);
+}
+
 TEST(InterruptGuardPosix, InstallsAHandlerForEverySignalFromOutside) {
   SavedActions saved;
-  // One that was ignored at start stays ignored.
-  signal(SIGUSR2, SIG_IGN);
-  deferInterruptsInGuards();
-  for (int number : deferredSignals()) {
-    SCOPED_TRACE(number);
-    const struct sigaction action = actionOf(number);
-    if (number == SIGUSR2) {
-      EXPECT_EQ(action.sa_handler, SIG_IGN);
-      continue;
+  // One that was ignored at start stays ignored: SIGUSR2, and one of 32
+  // and 33, which the C library refuses, the other at its default.
+  for (int ignoredOfTheTwo : kLibrarySignals) {
+    SCOPED_TRACE(ignoredOfTheTwo);
+    signal(SIGUSR2, SIG_IGN);
+    const KernelAction ignored = ignoredAction();
+    for (int number : kLibrarySignals) {
+      const KernelAction atStart =
+          number == ignoredOfTheTwo ? ignored : KernelAction{};
+      ASSERT_TRUE(kernelAction(number, &atStart, nullptr));
     }
-    EXPECT_NE(action.sa_handler, SIG_DFL);
-    EXPECT_NE(action.sa_handler, SIG_IGN);
-    // A write or a wait that it interrupts returns, so that the wait can
-    // end; the handler stays for the next signal and is not entered again
-    // while it runs.
-    EXPECT_EQ(action.sa_flags & (SA_RESTART | SA_RESETHAND | SA_NODEFER), 0);
+    deferInterruptsInGuards();
+    for (int number : deferredSignals()) {
+      SCOPED_TRACE(number);
+      if (isLibrarySignal(number)) {
+        // The same handler, flags and mask as every other, in the
+        // kernel's own terms.
+        EXPECT_TRUE(
+            kernelActionOf(number) ==
+            (number == ignoredOfTheTwo ? ignored : kernelActionOf(SIGTERM)));
+        continue;
+      }
+      const struct sigaction action = actionOf(number);
+      if (number == SIGUSR2) {
+        EXPECT_EQ(action.sa_handler, SIG_IGN);
+        continue;
+      }
+      EXPECT_NE(action.sa_handler, SIG_DFL);
+      EXPECT_NE(action.sa_handler, SIG_IGN);
+      // A write or a wait that it interrupts returns, so that the wait can
+      // end; the handler stays for the next signal and is not entered
+      // again while it runs.
+      EXPECT_EQ(action.sa_flags & (SA_RESTART | SA_RESETHAND | SA_NODEFER), 0);
+    }
   }
   // Ignored, so that the write fails instead of ending the program.
   EXPECT_EQ(actionOf(SIGPIPE).sa_handler, SIG_IGN);

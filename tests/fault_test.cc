@@ -624,12 +624,14 @@ bool dumpsCore(int signalNumber) {
   return signalNumber == SIGQUIT || signalNumber == SIGXCPU;
 }
 
-// "SIGHUP", or "SIGRTMINplus3" for a real-time one: a test's name.
+// "SIGHUP", or "SIGRTMINplus3" for a real-time one, or "Signal32" for one
+// of the two below SIGRTMIN, which have no name: a test's name.
 std::string signalName(int signalNumber) {
   if (signalNumber >= SIGRTMIN) {
     const int above = signalNumber - SIGRTMIN;
     return "SIGRTMIN" + (above == 0 ? "" : "plus" + std::to_string(above));
   }
+  if (signalNumber >= 32) return "Signal" + std::to_string(signalNumber);
   return std::string("SIG") + sigabbrev_np(signalNumber);
 }
 
@@ -959,8 +961,9 @@ TEST(Fault, SignalAsALineGoesToATerminalWaitsForIt) {
 }
 
 // The first signal is the one that ends the run, also where a second one
-// comes while the first one's handler runs: SIGTERM, then SIGINT half a
-// second later while the handler's own call is slowed down, ends the run by
+// comes while the first one's handler runs, as 32 and 33 can, which the C
+// library cannot hold back there: SIGTERM, then SIGINT or 32 half a second
+// later while the handler's own call is slowed down, ends the run by
 // SIGTERM.
 TEST(Fault, SignalWhileTheHandlerRunsWaitsForIt) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
@@ -971,19 +974,22 @@ TEST(Fault, SignalWhileTheHandlerRunsWaitsForIt) {
   runProgram(before, {.launcher = traced(trace, "rt_sigaction")});
   const std::size_t atStart = tracedCalls(trace).size();
   ASSERT_GT(atStart, 0u);
-  TempDir dir;
-  Running program(dir,
-                  {.launcher = traced(dir.file("../trace"), "rt_sigaction",
-                                      "rt_sigaction:delay_enter=1000000:when=" +
-                                          std::to_string(atStart + 1) + "+")});
-  const pid_t studrec = program.waitUntilReading();
-  ASSERT_GT(studrec, 0);
-  ASSERT_TRUE(sendSignalBelow(program.pid(), studrec, SIGTERM));
-  std::this_thread::sleep_for(500ms);
-  EXPECT_TRUE(sendSignalBelow(program.pid(), studrec, SIGINT));
-  RunResult r = program.finish();
-  EXPECT_FALSE(r.timedOut);
-  EXPECT_EQ(r.status, 128 + SIGTERM);
+  for (int second : {SIGINT, 32}) {
+    SCOPED_TRACE(second);
+    TempDir dir;
+    Running program(
+        dir, {.launcher = traced(dir.file("../trace"), "rt_sigaction",
+                                 "rt_sigaction:delay_enter=1000000:when=" +
+                                     std::to_string(atStart + 1) + "+")});
+    const pid_t studrec = program.waitUntilReading();
+    ASSERT_GT(studrec, 0);
+    ASSERT_TRUE(sendSignalBelow(program.pid(), studrec, SIGTERM));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(sendSignalBelow(program.pid(), studrec, second));
+    RunResult r = program.finish();
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 128 + SIGTERM);
+  }
 }
 
 // What /proc says of the process under `field` ("State:"), with the

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/kernel_action.h"
 #include "support/run_internals.h"
 #include "support/send_signal.h"
 
@@ -128,7 +129,16 @@ void restrictChild(const RunOptions& options) {
   // As a shell starts a program: no signal blocked, and none ignored but
   // the one the options name.
   for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
-  if (options.ignoredSignal != 0) signal(options.ignoredSignal, SIG_IGN);
+  // The C library refuses 32 and 33: the kernel sets them.
+  for (int number : kLibrarySignals) {
+    const KernelAction byDefault{};
+    kernelAction(number, &byDefault, nullptr);
+  }
+  if (options.ignoredSignal != 0 &&
+      signal(options.ignoredSignal, SIG_IGN) == SIG_ERR) {
+    const KernelAction ignored = ignoredAction();
+    kernelAction(options.ignoredSignal, &ignored, nullptr);
+  }
   sigset_t blocked;
   sigemptyset(&blocked);
   if (options.blockedSignal != 0) sigaddset(&blocked, options.blockedSignal);

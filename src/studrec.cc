@@ -23,8 +23,7 @@ bool Studrec::readFromConsole(Console& console) {
   console.sayExpanded(kWeightPrompt.view());
   if (!console.readNumber("weight", weight)) return false;
   console.sayExpanded(kAgePrompt.view());
-  if (!console.readInteger("age", age)) return false;
-  return true;
+  return console.readInteger("age", age);
 }
 
 void Studrec::writeRecord(TextOutput& stream) const {

@@ -101,13 +101,14 @@ inline void copyUpperCased(const char* from, std::size_t size, char* to) {
       if (i > size - kBlock) i = size - kBlock;
     }
   } else if (size >= sizeof(Word)) {
+    // Shorter than a block: the first word, then the last.
+    const std::size_t last = size - sizeof(Word);
     for (;;) {
       const Word word = loadWord(from + i);
       if (anyZero(word)) break;
       storeWord(to + i, upperCasedWord(word));
-      if (i == size - sizeof(Word)) return;
-      i += sizeof(Word);
-      if (i > size - sizeof(Word)) i = size - sizeof(Word);
+      if (i == last) return;
+      i = last;
     }
   }
   for (; i < size && from[i] != '\0'; ++i) to[i] = upperCased(from[i]);

@@ -374,9 +374,10 @@ QuickParse<float> otherNumber(std::string_view input, const char* token,
       return {negative ? -magnitude : magnitude, length};
     }
   }
+  // What was taken is a number, and too short to have too many digits.
   const FloatParse parsed =
       parseNumber({token, static_cast<std::size_t>(end - token)});
-  if (parsed.error != NumberError::none) return {};
+  assert(parsed.error == NumberError::none);
   return {parsed.value, length};
 }
 

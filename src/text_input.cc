@@ -20,7 +20,7 @@ bool TextInput::readMore() {
   std::memmove(start - kept, next_, kept);
   next_ = start - kept;
   end_ = start;
-  while (!ended_) {
+  for (;;) {
     // A line typed at an echoing terminal before the prompt went out shows
     // before the prompt, not after it.
     const bool typedAhead = echoed_ && sys::inputWaiting(handle_);

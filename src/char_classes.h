@@ -16,8 +16,14 @@ namespace char_classes {
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Blank, and tab, line feed, vertical tab, form feed and carriage return,
-// which follow each other in the code.
-constexpr bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// which follow each other in the code: the bits of a mask, each at its
+// byte's value.
+constexpr bool isSpace(char c) {
+  constexpr std::uint64_t kSpaces =
+      std::uint64_t{1} << ' ' | std::uint64_t{0x1f} << '\t';
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= ' ' && ((kSpaces >> byte) & 1) != 0;
+}
 
 // 'a' to 'z'.
 constexpr bool isLower(char c) { return c >= 'a' && c <= 'z'; }

@@ -41,7 +41,7 @@ function(studrec_program_test name source)
     tests/support/child_process.cc tests/support/terminal.cc
     tests/support/trace.cc tests/support/wine_start.cc
     tests/support/wine_restart.cc tests/support/process_posix.cc
-    tests/support/send_signal_posix.cc)
+    tests/support/process_state.cc tests/support/send_signal_posix.cc)
   target_include_directories(${name} PRIVATE tests)
   target_link_libraries(${name} PRIVATE studrec_warnings GTest::gtest_main)
   if(NOT studrec_forkpty_in_libc)

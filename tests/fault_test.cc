@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <set>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "gtest/gtest.h"
 #include "support/deferred_signals.h"
 #include "support/own_terminal.h"
+#include "support/process_state.h"
 #include "support/prompts.h"
 #include "support/run_program.h"
 #include "support/send_signal.h"
@@ -767,6 +769,23 @@ INSTANTIATE_TEST_SUITE_P(Fault, Signal, testing::ValuesIn(deferredSignals()),
                            return signalName(info.param);
                          });
 
+// Whether the program waits for room to write, within 20 seconds: asleep
+// in its wait, not only slow to write the next line.
+bool waitsForRoom(pid_t program) {
+  return waitUntilIn(program, callNumber(Call::ppoll), In::asleep);
+}
+
+// Whether the program, waiting for room, takes the signal sent to it and
+// waits again, within 20 seconds; false where it ends instead.
+bool tookAndWaitsAgain(pid_t program, int signalNumber) {
+  for (auto end = std::chrono::steady_clock::now() + 20s;
+       std::chrono::steady_clock::now() < end;) {
+    if (!isPending(program, signalNumber)) return waitsForRoom(program);
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
 // store.dat is a pipe whose reader has stopped reading, and the program
 // waits to write. A signal ends it at once while none of the line under way
 // has gone out: the pipe then holds whole lines only. Once part of a line
@@ -792,11 +811,13 @@ TEST(Fault, SignalEndsARunWhoseReaderStopped) {
       ASSERT_TRUE(reader.ready());
       Running program(dir, {});
       std::thread feeder([&] { program.send(typed(c.records)); });
-      reader.waitUntilFull();
+      ASSERT_TRUE(waitsForRoom(program.pid()));
       for (int i = 1; i <= c.signals; ++i) {
-        // Every signal but the last leaves the program waiting.
+        // Every signal but the last leaves the program waiting. The next
+        // comes once it has taken the one before and waits again: two
+        // that come before it takes them are one.
         if (i > 1) {
-          EXPECT_FALSE(endsWithin(program.pid(), 300ms));
+          EXPECT_TRUE(tookAndWaitsAgain(program.pid(), signalNumber));
         }
         program.signal(signalNumber);
       }
@@ -915,56 +936,68 @@ pid_t tracedProgram(const Running& program, std::thread& feeder) {
   return studrec;
 }
 
+// Whether the process is held at the start of a write of `size` bytes to
+// the file named `path`.
+bool heldAtWrite(pid_t pid, const std::string& path, std::uint64_t size) {
+  const CallState state = callStateOf(pid);
+  if (state.state != 't' || state.number != callNumber(Call::write) ||
+      state.arguments.size() < 3 || state.arguments[2] != size) {
+    return false;
+  }
+  std::error_code unread;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" +
+                                           std::to_string(state.arguments[0]),
+                                       unread) == path;
+}
+
 // A signal that comes as a line's write to a terminal starts cuts the write
 // short before it has written anything: the write fails with EINTR, and
 // the handler returns, the line being under way. The line is written again,
 // whole, and then the signal ends the run. store.dat is a terminal that
 // passes bytes as they are; strace holds each of its writes at the start
 // for a second, and the signal comes while the first (the count line) is
-// held.
+// held. On a loaded machine the test may look too late, once the second
+// has passed: that run proves nothing and is made again.
 TEST(Fault, SignalAsALineGoesToATerminalWaitsForIt) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
-  OwnTerminal terminal;
-  ASSERT_FALSE(terminal.name().empty());
-  TempDir dir;
-  const std::string store = dir.file("store.dat");
-  ASSERT_EQ(symlink(terminal.name().c_str(), store.c_str()), 0);
-  Running program(dir,
-                  {.launcher = traced(dir.file("../trace"), "write",
-                                      "write:delay_enter=1000000", store)});
-  ASSERT_TRUE(program.send("1\nAnn\nf\n55.5\n30\n"));
-  // On a loaded machine strace may take a while to start the program and
-  // the program to reach its first line: wait for the count line's write
-  // to be held, seen held at three looks over 300 ms, as the one-second
-  // delay holds it and no quick stop at another call does.
-  pid_t studrec = -1;
-  int held = 0;
-  for (auto end = std::chrono::steady_clock::now() + 20s;
-       held < 3 && std::chrono::steady_clock::now() < end;) {
-    std::this_thread::sleep_for(100ms);
-    if (studrec <= 0) studrec = launchedBy(program.pid());
-    if (studrec <= 0) continue;
-    std::ifstream status("/proc/" + std::to_string(studrec) + "/status");
-    std::string line;
-    bool stopped = false;
-    while (std::getline(status, line)) {
-      if (line.starts_with("State:")) stopped = line.find("t (") != line.npos;
+  bool sentWhileHeld = false;
+  for (int attempt = 0; attempt < 5 && !sentWhileHeld; ++attempt) {
+    OwnTerminal terminal;
+    ASSERT_FALSE(terminal.name().empty());
+    TempDir dir;
+    const std::string store = dir.file("store.dat");
+    ASSERT_EQ(symlink(terminal.name().c_str(), store.c_str()), 0);
+    Running program(dir,
+                    {.launcher = traced(dir.file("../trace"), "write",
+                                        "write:delay_enter=1000000", store)});
+    ASSERT_TRUE(program.send("1\nAnn\nf\n55.5\n30\n"));
+    // Looked up at each look: strace starts a child of a moment to try
+    // the system out before it starts the program.
+    pid_t studrec = -1;
+    bool held = false;
+    for (auto end = std::chrono::steady_clock::now() + 20s;
+         !held && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(1ms)) {
+      studrec = launchedBy(program.pid());
+      held = studrec > 0 && heldAtWrite(studrec, terminal.name(), 3);
     }
-    held = stopped ? held + 1 : 0;
+    ASSERT_GT(studrec, 0) << kNoTracedProgram;
+    ASSERT_TRUE(held) << "the count line's write was never seen held";
+    EXPECT_TRUE(sendSignalBelow(program.pid(), studrec, SIGTERM));
+    sentWhileHeld = heldAtWrite(studrec, terminal.name(), 3);
+    RunResult r = program.finish();
+    if (!sentWhileHeld) continue;
+    EXPECT_EQ(r.status, 128 + SIGTERM);
+    EXPECT_EQ(terminal.written(), "1\r\n");
   }
-  ASSERT_GT(studrec, 0) << kNoTracedProgram;
-  ASSERT_EQ(held, 3) << "the count line's write was never seen held";
-  EXPECT_TRUE(sendSignalBelow(program.pid(), studrec, SIGTERM));
-  RunResult r = program.finish();
-  EXPECT_EQ(r.status, 128 + SIGTERM);
-  EXPECT_EQ(terminal.written(), "1\r\n");
+  EXPECT_TRUE(sentWhileHeld) << "the signal never came while the write was "
+                                "held";
 }
 
 // The first signal is the one that ends the run, also where a second one
 // comes while the first one's handler runs, as 32 and 33 can, which the C
-// library cannot hold back there: SIGTERM, then SIGINT or 32 half a second
-// later while the handler's own call is slowed down, ends the run by
-// SIGTERM.
+// library cannot hold back there: SIGTERM, then SIGINT or 32 while the
+// handler's own call is held, ends the run by SIGTERM.
 TEST(Fault, SignalWhileTheHandlerRunsWaitsForIt) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   // The rt_sigaction calls of a run before it waits: counted on one that
@@ -984,34 +1017,13 @@ TEST(Fault, SignalWhileTheHandlerRunsWaitsForIt) {
     const pid_t studrec = program.waitUntilReading();
     ASSERT_GT(studrec, 0);
     ASSERT_TRUE(sendSignalBelow(program.pid(), studrec, SIGTERM));
-    std::this_thread::sleep_for(500ms);
+    // No emulator runs this test, so the call has this machine's number.
+    ASSERT_TRUE(waitUntilIn(studrec, SYS_rt_sigaction, In::held));
     EXPECT_TRUE(sendSignalBelow(program.pid(), studrec, second));
     RunResult r = program.finish();
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 128 + SIGTERM);
   }
-}
-
-// What /proc says of the process under `field` ("State:"), with the
-// white space after the name taken off; empty where it says nothing.
-std::string statusOf(pid_t pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (!line.starts_with(field)) continue;
-    const std::size_t value = line.find_first_not_of(" \t", field.size());
-    return value == std::string::npos ? "" : line.substr(value);
-  }
-  return "";
-}
-
-// Whether the process is held by its tracer within a second.
-bool stopsByTracer(pid_t pid) {
-  for (auto end = std::chrono::steady_clock::now() + 1s;
-       std::chrono::steady_clock::now() < end;) {
-    if (statusOf(pid, "State:").starts_with("t")) return true;
-    std::this_thread::sleep_for(1ms);
-  }
-  return false;
 }
 
 // The signals blocked, as a mask with bit n - 1 for signal n.
@@ -1030,7 +1042,8 @@ std::uint64_t maskOf(const std::vector<int>& signals) {
 // inside ppoll, which lets them through while it waits: so that one cannot
 // slip in between the look at what arrived and the wait. The signals that
 // the parent blocked stay blocked all the while. strace holds each ppoll
-// for a while at its entry, where the program's own mask shows.
+// for a while at its entry, where the program's own mask shows; then the
+// program sleeps in it, with the mask it gave ppoll.
 TEST(Fault, SignalMaskWhileALineWaitsForRoom) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   TempDir dir;
@@ -1045,13 +1058,33 @@ TEST(Fault, SignalMaskWhileALineWaitsForRoom) {
   ASSERT_GT(studrec, 0) << kNoTracedProgram;
   const std::uint64_t given = maskOf({SIGWINCH});
   const std::uint64_t heldBack = given | maskOf(deferredSignals());
-  std::set<std::uint64_t> seen;
-  for (auto end = std::chrono::steady_clock::now() + 3s;
-       std::chrono::steady_clock::now() < end;) {
-    seen.insert(blockedIn(studrec));
-    std::this_thread::sleep_for(1ms);
+  const long ppoll = callNumber(Call::ppoll);
+  // A test that first looks once the program sleeps in the wait has
+  // missed its entry: the reader then makes room for a page, and the
+  // program writes until the next wait.
+  std::optional<std::uint64_t> atEntry;
+  for (int attempt = 0; attempt < 10 && !atEntry; ++attempt) {
+    CallState state;
+    for (auto end = std::chrono::steady_clock::now() + 20s;
+         std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(1ms)) {
+      state = callStateOf(studrec);
+      if (state.number == ppoll && (state.state == 't' || state.state == 'S')) {
+        break;
+      }
+    }
+    if (state.state == 't') {
+      const std::uint64_t mask = blockedIn(studrec);
+      if (isIn(studrec, ppoll, In::held)) atEntry = mask;
+    } else {
+      std::string room;
+      reader.readUntil(room, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
+    }
   }
-  EXPECT_EQ(seen, (std::set<std::uint64_t>{given, heldBack}));
+  ASSERT_TRUE(atEntry) << "the program was never seen held at its wait";
+  EXPECT_EQ(*atEntry, heldBack);
+  ASSERT_TRUE(waitUntilIn(studrec, ppoll, In::asleep));
+  EXPECT_EQ(blockedIn(studrec), given);
   EXPECT_TRUE(sendSignalBelow(program.pid(), studrec, SIGTERM));
   EXPECT_TRUE(endsWithin(program.pid(), 10s));
   feeder.join();
@@ -1070,13 +1103,15 @@ TEST(Fault, SignalEndsAWaitForRoomThatReturnsLate) {
   Running program(dir, {.launcher = traced(dir.file("../trace"), "ppoll",
                                            "ppoll:delay_exit=1000000")});
   std::thread feeder([&] { program.send(typed(records)); });
-  const std::size_t full = reader.waitUntilFull();
+  reader.waitUntilFull();
   const pid_t studrec = tracedProgram(program, feeder);
   ASSERT_GT(studrec, 0) << kNoTracedProgram;
+  ASSERT_TRUE(waitsForRoom(studrec));
+  const std::size_t full = reader.unread();
   EXPECT_TRUE(sendSignalBelow(program.pid(), studrec, SIGTERM));
   // Room is made once ppoll has been interrupted and is held on its way
   // back; room that came first would let the line go.
-  ASSERT_TRUE(stopsByTracer(studrec));
+  ASSERT_TRUE(waitUntilIn(studrec, callNumber(Call::ppoll), In::held));
   std::string got = reader.drain();
   EXPECT_TRUE(endsWithin(program.pid(), 10s));
   feeder.join();

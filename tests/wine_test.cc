@@ -4,6 +4,7 @@
 // wine inside a call on store.dat, which wine turns into a failed call.
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "support/process_state.h"
 #include "support/run_program.h"
 #include "support/stalled_reader.h"
 #include "support/stored_line.h"
@@ -37,8 +39,20 @@ TEST(Wine, SecondCtrlCEndsARunWhoseLineWaitsForRoom) {
   ASSERT_TRUE(reader.ready());
   Running program(dir, {});
   std::thread feeder([&] { program.send(input); });
+  // Each of the pipe's pages takes lines until the next does not fit: the
+  // pipe refuses a line only once it holds more than all its pages but
+  // one, and then stops growing. A slow writer may pause before that.
+  reader.waitUntilMoreThan(reader.capacity() -
+                           static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
   reader.waitUntilFull();
   program.signal(SIGINT);
+  // The second comes once wine has taken the first: two that come before
+  // it takes them are one.
+  for (auto end = std::chrono::steady_clock::now() + 20s;
+       isPending(program.pid(), SIGINT) &&
+       std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(1ms);
+  }
   EXPECT_FALSE(endsWithin(program.pid(), 1s));
   program.signal(SIGINT);
   EXPECT_TRUE(endsWithin(program.pid(), 10s));

@@ -653,36 +653,47 @@ TEST_P(Signal, WaitsForTheLineUnderWay) {
     input << "1\n" << std::string(nameSize, 'n') << "\nf\n1\n2\n";
   }
   const std::size_t whole = 3 + nameSize + tail.size();
-  // The signal must land while the line is under way; should the line
-  // have been whole by then, the run proves nothing and is made again.
+  // The signal must land while the line is under way: sent once the line
+  // has begun, and the line still short of whole after it was sent. A
+  // busy machine may let the line pass between two looks, or between the
+  // last look and the signal: that run proves nothing and is made again.
   bool landedInTheLine = false;
-  for (int attempt = 0; attempt < 3 && !landedInTheLine; ++attempt) {
+  for (int attempt = 0; attempt < 20 && !landedInTheLine; ++attempt) {
+    if (attempt > 0) {
+      std::cout << "the line was whole before the signal: run again\n";
+    }
     TempDir dir;
     Running program(
         dir, {.inputPath = inputPath, .coreDumps = dumpsCore(signalNumber)});
     const std::string path = dir.file("store.dat");
-    struct stat st {};
+    auto sizeNow = [&path] {
+      struct stat st {};
+      return stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size)
+                                          : 0;
+    };
     auto deadline = std::chrono::steady_clock::now() + 60s;
     // Looked at often, so that the signal lands while the line is under
     // way, which takes tens of milliseconds.
-    while ((stat(path.c_str(), &st) != 0 || st.st_size <= 3) &&
+    std::size_t before = 0;
+    while ((before = sizeNow()) <= 3 &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(50us);
     }
     program.signal(signalNumber);
-    landedInTheLine =
-        st.st_size > 3 && static_cast<std::size_t>(st.st_size) < whole;
+    landedInTheLine = before > 3 && sizeNow() < whole;
     RunResult r = program.finish(60s);
     EXPECT_FALSE(r.timedOut);
+    const std::string file = dir.read("store.dat");
+    ASSERT_EQ(file.size(), whole)
+        << "a line cut after " << file.size() - 3 << " of its bytes";
+    EXPECT_TRUE(file.starts_with("1\r\nNNNN") && file.ends_with("N" + tail));
+    // A signal that came late may have found the run ended.
+    if (!landedInTheLine) continue;
     EXPECT_EQ(r.status, 128 + signalNumber);
     // AddressSanitizer turns core dumps off.
     if (!STUDREC_SANITIZED) {
       EXPECT_EQ(r.coreDumped, dumpsCore(signalNumber));
     }
-    const std::string file = dir.read("store.dat");
-    ASSERT_EQ(file.size(), whole)
-        << "a line cut after " << file.size() - 3 << " of its bytes";
-    EXPECT_TRUE(file.starts_with("1\r\nNNNN") && file.ends_with("N" + tail));
   }
   EXPECT_TRUE(landedInTheLine) << "the line was whole before the signal";
 }

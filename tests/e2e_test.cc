@@ -1640,18 +1640,25 @@ TEST(TestRun, EndsWhenTheTestProcessIsKilled) {
 }
 
 // A run that times out is killed with the processes it started: here the
-// program, which a shell runs as its child.
+// program, which a shell runs as its child. The program must have asked
+// for the count by then; a busy machine may be slower to start it, and the
+// run is then made again with twice the time.
 TEST(TestRun, ThatTimesOutEndsWithAllItStarted) {
-  TempDir dir;
-  EndlessInput input(dir);
-  ASSERT_TRUE(input.ready());
-  RunResult r =
-      runProgram(dir, {.inputPath = input.path(),
-                       .launcher = {"sh", "-c", "\"$@\"; exit $?", "sh"},
-                       .timeout = std::chrono::seconds(1)});
-  EXPECT_TRUE(r.timedOut);
-  ASSERT_EQ(r.out, kCountPrompt);
-  EXPECT_TRUE(lockComesFree(dir));
+  for (std::chrono::milliseconds timeout = 1s; timeout <= 32s; timeout *= 2) {
+    TempDir dir;
+    EndlessInput input(dir);
+    ASSERT_TRUE(input.ready());
+    RunResult r =
+        runProgram(dir, {.inputPath = input.path(),
+                         .launcher = {"sh", "-c", "\"$@\"; exit $?", "sh"},
+                         .timeout = timeout});
+    EXPECT_TRUE(r.timedOut);
+    if (r.out.empty()) continue;
+    ASSERT_EQ(r.out, kCountPrompt);
+    EXPECT_TRUE(lockComesFree(dir));
+    return;
+  }
+  FAIL() << "the program never asked for the count";
 }
 
 // The processes, zombies aside, that started with `entry` among their

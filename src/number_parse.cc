@@ -374,10 +374,11 @@ QuickParse<float> otherNumber(std::string_view input, const char* token,
       return {negative ? -magnitude : magnitude, length};
     }
   }
-  // What was taken is a number, and too short to have too many digits.
+  // What was taken is a number; one with more digits than a number may
+  // have, longer than any buffered input, is left to the readers.
   const FloatParse parsed =
       parseNumber({token, static_cast<std::size_t>(end - token)});
-  assert(parsed.error == NumberError::none);
+  if (parsed.error != NumberError::none) return {};
   return {parsed.value, length};
 }
 

@@ -490,6 +490,17 @@ TEST(QuickNumber, TakesAnswersThatEndInTheBuffer) {
   }
 }
 
+// No buffered input holds more digits than a number may have, but a quick
+// read given one leaves it to the readers, which say so.
+TEST(QuickReads, LeaveAnAnswerOfTooManyDigits) {
+  const std::string digits(kMaxDigits + 1, '7');
+  EXPECT_EQ(quickNumber(QuickInput(digits + "\n").view()).length, 0u);
+  EXPECT_EQ(quickNumber(QuickInput("1." + digits + "e1\n").view()).length, 0u);
+  EXPECT_EQ(quickInteger(QuickInput(digits + "\n").view()).length, 0u);
+  EXPECT_EQ(quickNumber(QuickInput(digits.substr(1) + "\n").view()).length,
+            static_cast<std::size_t>(kMaxDigits));
+}
+
 // An answer that the input's end cuts may go on in the next read; one that
 // is no number, or has white space after its sign, may not.
 TEST(QuickReads, SayWhetherTheAnswerMayGoOn) {

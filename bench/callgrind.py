@@ -3,6 +3,7 @@ of one input and an empty run beside them, whose instructions, the start and
 the end of a run, are taken off."""
 
 import os
+import re
 import subprocess
 
 import records
@@ -34,3 +35,19 @@ def empty_input(directory):
     with open(path, "w") as f:
         f.write("0\n")
     return path
+
+
+def function_name(function):
+    """A function's name as callgrind gives it, without its template
+    arguments, parameters, return type and clone suffix: "char* f<int>(char*)
+    [clone .0]" becomes "f"."""
+    kept, depth = [], 0
+    function = re.sub(r" \[clone [^]]*\]| const$", "", function)
+    for c in function.replace("(anonymous namespace)", "anon"):
+        if c in "<(":
+            depth += 1
+        elif c in ">)" and depth > 0:
+            depth -= 1
+        elif depth == 0:
+            kept.append(c)
+    return "".join(kept).strip().split(" ")[-1] or function

@@ -59,8 +59,7 @@ class LineBuilder {
   void appendPieces(std::string_view text) {
     while (!text.empty()) {
       if (piece_.size() == kPieceSize) {
-        pieces_.push_back(std::move(piece_));
-        piece_ = std::string();
+        pieces_.emplace_back().swap(piece_);
         piece_.reserve(kPieceSize);
       }
       std::size_t n = std::min(text.size(), kPieceSize - piece_.size());

@@ -2,13 +2,10 @@
 // and built into nothing else, so that the program under test stays as it
 // is. It makes runs count that would otherwise leave no data, and keeps the
 // coverage runtime's messages off the standard error that tests compare:
-// - A run ended by a signal: the program ends itself by raising the signal
-//   with its default action, which runs no exit handler and so writes no
-//   data. raise() here writes the data first, and so does kill() of the
-//   process itself (how it raises 32 and 33, which raise() refuses), and
-//   sigprocmask() where it unblocks a pending signal that then ends the
-//   process; each time the counts start again from zero, so that nothing
-//   counts twice.
+// - A run ended by a signal: the program ends itself by a kill() of its own
+//   process with the signal's default action, which runs no exit handler
+//   and so writes no data. kill() here writes the data first, and the
+//   counts start again from zero, so that nothing counts twice.
 // - A run as another user: each user writes its data under a folder of its
 //   own (STUDREC_COVERAGE_DATA/<uid>), which it creates, so that no user
 //   meets a data file that another one made and cannot write.
@@ -114,45 +111,11 @@ void writeTheDataSoFar() {
   reset();
 }
 
-// Whether the new mask lets through a pending signal whose action is the
-// default one.
-bool unblocksAnEnd(int how, const sigset_t* set) {
-  sigset_t pending;
-  if (set == nullptr || how == SIG_BLOCK || sigpending(&pending) != 0) {
-    return false;
-  }
-  for (int signal = 1; signal < NSIG; ++signal) {
-    struct sigaction action {};
-    const bool named = sigismember(set, signal) == 1;
-    if (sigismember(&pending, signal) == 1 && named == (how == SIG_UNBLOCK) &&
-        sigaction(signal, nullptr, &action) == 0 &&
-        action.sa_handler == SIG_DFL) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
-
-extern "C" int raise(int signal) noexcept {
-  using Raise = int(int);
-  writeTheDataSoFar();
-  auto* next = reinterpret_cast<Raise*>(dlsym(RTLD_NEXT, "raise"));
-  return next(signal);
-}
 
 extern "C" int kill(pid_t pid, int signal) noexcept {
   using Kill = int(pid_t, int);
   if (pid == getpid()) writeTheDataSoFar();
   auto* next = reinterpret_cast<Kill*>(dlsym(RTLD_NEXT, "kill"));
   return next(pid, signal);
-}
-
-extern "C" int sigprocmask(int how, const sigset_t* set,
-                           sigset_t* old) noexcept {
-  using Mask = int(int, const sigset_t*, sigset_t*);
-  if (unblocksAnEnd(how, set)) writeTheDataSoFar();
-  auto* next = reinterpret_cast<Mask*>(dlsym(RTLD_NEXT, "sigprocmask"));
-  return next(how, set, old);
 }

@@ -44,9 +44,9 @@ sigset_t deferredSignals() {
 // 32 and 33, the kernel's first real-time signals, end a process by
 // default too, but the C library keeps them for its threads (to cancel
 // one, to tell every one of a change of user): its sigaction and sigaddset
-// refuse them, its sigprocmask leaves them out, and its raise refuses
-// them. It uses them only in a process of more than one thread, and the
-// program has one: the kernel's own calls set them here.
+// refuse them, and its sigprocmask leaves them out. It uses them only in a
+// process of more than one thread, and the program has one: the kernel's
+// own calls set them here.
 constexpr int kLibrarySignals[] = {32, 33};
 
 // The kernel's signal set as its calls take it: bit n - 1 for signal n, in
@@ -108,35 +108,20 @@ void setAction(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
-bool isLibrarySignal(int signal) {
-  for (int kept : kLibrarySignals) {
-    if (signal == kept) return true;
-  }
-  return false;
-}
-
 // Ends the program as `signal` would have without the handler: with its
 // default action, so the parent sees the same status (and a core where
-// SIGQUIT dumps one). Inside the handler the signal is blocked; unblocking
-// it delivers the raised one at once. Cold: it runs once at most, and the
+// SIGQUIT dumps one). Inside the handler the signal is blocked. The
+// kernel's own calls, which take every signal alike, 32 and 33 too, where
+// the C library's refuse those two. Cold: it runs once at most, and the
 // end of a guard, which every line passes, stays small enough to inline.
 [[gnu::cold]] void endBy(int signal) {
-  if (isLibrarySignal(signal)) {
-    const KernelAction byDefault{};
-    kernelAction(signal, &byDefault, nullptr);
-    KernelSet only{};
-    add(only, signal);
-    kernelMask(SIG_UNBLOCK, &only, nullptr);
-    // Unblocked, it ends the process before kill returns.
-    kill(getpid(), signal);
-  } else {
-    setAction(signal, SIG_DFL);
-    raise(signal);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  }
+  const KernelAction byDefault{};
+  kernelAction(signal, &byDefault, nullptr);
+  KernelSet only{};
+  add(only, signal);
+  kernelMask(SIG_UNBLOCK, &only, nullptr);
+  // Unblocked, it ends the process before kill returns.
+  kill(getpid(), signal);
 }
 
 bool endsWait(bool partOut) {
